@@ -1,0 +1,6 @@
+# The system's own sources, compiled once into the plug-in's shared code.
+set(QC_SOURCES
+  processor/QuorvelCombProcessor.cpp
+  processor/ParameterLayout.cpp
+  engine/DspEngine.cpp
+)

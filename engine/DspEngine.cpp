@@ -1,0 +1,1 @@
+#include "engine/DspEngine.h"
