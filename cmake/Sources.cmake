@@ -3,4 +3,6 @@ set(QC_SOURCES
   processor/QuorvelCombProcessor.cpp
   processor/ParameterLayout.cpp
   engine/DspEngine.cpp
+  engine/LfoShape.cpp
+  state/VoicingText.cpp
 )
