@@ -5,13 +5,6 @@
 namespace qc
 {
 
-VoicingCurve flatVoicing()
-{
-    VoicingCurve curve;
-    curve.fill (1.0f);
-    return curve;
-}
-
 juce::String voicingToString (const VoicingCurve& curve)
 {
     bool flat = true;
@@ -33,7 +26,7 @@ juce::String voicingToString (const VoicingCurve& curve)
 
 VoicingCurve voicingFromString (const juce::String& text)
 {
-    auto curve = flatVoicing();
+    auto curve = makeFlatVoicingCurve();
     const auto items = juce::StringArray::fromTokens (text, ",", "");
     if (items.size() != (int) curve.size())
         return curve;

@@ -2,15 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
-#include <array>
-
-// 48 band levels 0..1 across 20 Hz..20 kHz; all 1.0 is flat.
-using VoicingCurve = std::array<float, 48>;
+#include "engine/VoicingCurve.h"
 
 namespace qc
 {
-
-VoicingCurve flatVoicing();
 
 // Empty when every band is at least 0.999 (flat: the key is then removed);
 // otherwise the 48 levels with three decimals, joined by ",".

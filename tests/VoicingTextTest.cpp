@@ -6,7 +6,7 @@
 
 TEST (VoicingText, FlatCurveWritesNothing)
 {
-    auto curve = qc::flatVoicing();
+    auto curve = makeFlatVoicingCurve();
     EXPECT_TRUE (qc::voicingToString (curve).isEmpty());
 
     curve.fill (0.9995f);
@@ -19,7 +19,7 @@ TEST (VoicingText, FlatCurveWritesNothing)
 
 TEST (VoicingText, WrittenFormat)
 {
-    auto curve = qc::flatVoicing();
+    auto curve = makeFlatVoicingCurve();
     curve[0] = 0.25f;
     curve[47] = 0.1234f;
     const auto text = qc::voicingToString (curve);
