@@ -5,4 +5,6 @@ set(QC_SOURCES
   engine/DspEngine.cpp
   engine/LfoShape.cpp
   state/VoicingText.cpp
+  state/FactoryPresets.cpp
+  state/PresetFileRules.cpp
 )

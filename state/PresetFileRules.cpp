@@ -1,0 +1,70 @@
+#include "state/PresetFileRules.h"
+
+#include <cmath>
+
+namespace qc
+{
+namespace
+{
+// ext4 and most other file systems allow 255 bytes per name. The framework writes through a
+// sibling temporary file whose name adds "_temp", up to eight hex digits and possibly a
+// number, so the final name keeps that much room free.
+constexpr int maxNameBytes = 255;
+constexpr int temporaryNameReserve = 16;
+} // namespace
+
+juce::String makeSaveName (const juce::String& typed, const juce::String& extension)
+{
+    auto name = juce::File::createLegalFileName (typed.trim()).toUpperCase();
+
+    const int limit = maxNameBytes - temporaryNameReserve - (int) extension.getNumBytesAsUTF8();
+    while (name.isNotEmpty() && (int) name.getNumBytesAsUTF8() > limit)
+        name = name.dropLastCharacters (1);
+
+    return name;
+}
+
+juce::File fileInFolder (const juce::File& folder, const juce::String& name, const juce::String& extension)
+{
+    // getChildFile would treat a leading "~" as the home folder and a leading "../" as the
+    // parent; joining the path by hand keeps every name inside the folder.
+    return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + name + extension);
+}
+
+juce::Array<juce::File> listFilesInFolder (const juce::File& folder, const juce::String& wildcard)
+{
+    if (! folder.isDirectory())
+        return {};
+
+    auto files = folder.findChildFiles (juce::File::findFiles, false, wildcard);
+
+    struct IgnoringCase
+    {
+        static int compareElements (const juce::File& a, const juce::File& b)
+        {
+            const auto& pa = a.getFullPathName();
+            const auto& pb = b.getFullPathName();
+            if (const int c = pa.compareIgnoreCase (pb); c != 0)
+                return c;
+            return pa.compare (pb);
+        }
+    } comparator;
+
+    files.sort (comparator);
+    return files;
+}
+
+bool hasRootTag (const juce::XmlElement& root, const juce::String& tag)
+{
+    return root.getTagName().equalsIgnoreCase (tag);
+}
+
+double readFiniteAttribute (const juce::XmlElement& element, const juce::String& name, double fallback)
+{
+    if (! element.hasAttribute (name))
+        return fallback;
+
+    const double value = element.getDoubleAttribute (name, fallback);
+    return std::isfinite (value) ? value : fallback;
+}
+} // namespace qc

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Rules shared by preset files and comb files: the cleaned name a save uses, where its
+// file lives, how a folder is listed, and how a file's root and values are read.
+namespace qc
+{
+// The name a save stores for text the user typed: trimmed, stripped of characters that file
+// names may not hold, in capitals, and shortened until "name + extension" (and the framework's
+// temporary sibling written on the way) fits the file system's per-name byte limit.
+// Empty when nothing usable is left.
+juce::String makeSaveName (const juce::String& typed, const juce::String& extension);
+
+// The file "name + extension" directly inside folder, whatever characters name starts with
+// (a leading "~" or dots never lead elsewhere).
+juce::File fileInFolder (const juce::File& folder, const juce::String& name, const juce::String& extension);
+
+// The plain files directly inside folder matching wildcard, sorted by full path ignoring case.
+// A missing folder gives an empty list.
+juce::Array<juce::File> listFilesInFolder (const juce::File& folder, const juce::String& wildcard);
+
+// Root tag comparison ignoring case.
+bool hasRootTag (const juce::XmlElement& root, const juce::String& tag);
+
+// The attribute as a number; missing, or a value that is not finite, gives fallback.
+double readFiniteAttribute (const juce::XmlElement& element, const juce::String& name, double fallback);
+} // namespace qc
