@@ -2,9 +2,16 @@
 set(QC_SOURCES
   processor/QuorvelCombProcessor.cpp
   processor/ParameterLayout.cpp
-  engine/DspEngine.cpp
   engine/LfoShape.cpp
   state/VoicingText.cpp
   state/FactoryPresets.cpp
   state/PresetFileRules.cpp
+)
+
+# The plain C++ sound engine (no JUCE). Built as its own static library that the
+# shared code links, so engine tests and benchmarks link it without JUCE.
+set(QC_ENGINE_SOURCES
+  engine/CombBank.cpp
+  engine/Disperser.cpp
+  engine/DspEngine.cpp
 )

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VoicingCurve.h"
+#include "engine/VoicingCurve.h"
 
 #include <array>
 #include <cstdint>

@@ -1,1 +1,279 @@
 #include "engine/DspEngine.h"
+
+#include "engine/DspMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+float clipShape (int32_t mode, float x) noexcept
+{
+    switch (mode)
+    {
+        case 1:
+            return rationalTanh (1.41f * x);
+
+        case 2:
+        {
+            const float t = std::clamp (2.0f * x, -1.5f, 1.5f);
+            return t - 0.14814815f * t * t * t;
+        }
+
+        case 3:
+        {
+            const float scaled = 2.8f * x;
+            const float a = std::abs (scaled);
+            const float h = a < 0.9f ? a : 0.9f + 0.07f * rationalTanh ((a - 0.9f) / 0.07f);
+            return scaled < 0.0f ? -h : h;
+        }
+
+        default:
+            return x;
+    }
+}
+
+void DspEngine::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+
+    for (auto& comb : combs)
+        comb.prepare (sampleRate);
+
+    combs[1].following = true;
+    combs[2].following = true;
+
+    coefOutGain = onePoleCoefficient (0.035, sampleRate);
+    coefCombGain = onePoleCoefficient (0.02, sampleRate);
+    clipFadeStep = (float) (1.0 / (0.02 * sampleRate));
+    coefInSlow = onePoleCoefficient (1.0, sampleRate);
+    coefInFast = onePoleCoefficient (0.05, sampleRate);
+    coefAutoGain = onePoleCoefficient (0.25, sampleRate);
+    peakRelease = (float) std::exp (-1.0 / (0.05 * sampleRate));
+    holdLen = (int32_t) (0.2 * sampleRate);
+    gateStep = (float) (1.0 / (0.05 * sampleRate));
+
+    for (auto& d : preDispersers)
+        d.prepare (sampleRate);
+    for (auto& d : postDispersers)
+        d.prepare (sampleRate);
+
+    firstBlock = true;
+    prepared = true;
+}
+
+void DspEngine::reset() noexcept
+{
+    for (auto& comb : combs)
+        comb.reset();
+    for (auto& d : preDispersers)
+        d.reset();
+    for (auto& d : postDispersers)
+        d.reset();
+
+    inPowerSlow = outPower = inPowerFast = 0.0f;
+    autoGainTarget = autoGain = 1.0f;
+    peak = 0.0f;
+    quietCount = silentCount = 0;
+    gateGain = 1.0f;
+    gateClosed = false;
+    firstBlock = true;
+}
+
+void DspEngine::clear() noexcept
+{
+    for (auto& comb : combs)
+        comb.clear();
+    for (auto& d : preDispersers)
+        d.reset();
+    for (auto& d : postDispersers)
+        d.reset();
+
+    firstBlock = true;
+}
+
+float DspEngine::clipSample (float x, int32_t requestedMode) noexcept
+{
+    if (requestedMode != clipMode)
+    {
+        clipPrevMode = clipMode;
+        clipMode = requestedMode;
+        clipFade = 0.0f;
+    }
+
+    if (clipFade < 1.0f)
+    {
+        clipFade = std::min (clipFade + clipFadeStep, 1.0f);
+        const float from = clipShape (clipPrevMode, x);
+        return from + (clipShape (clipMode, x) - from) * clipFade;
+    }
+
+    return clipShape (clipMode, x);
+}
+
+void DspEngine::process (float* left, float* right, int numSamples, const BlockParameters& p) noexcept
+{
+    // Before prepare there are no delay lines: the audio passes unchanged.
+    if (! prepared || left == nullptr || numSamples <= 0)
+        return;
+
+    const int n = std::min (numSamples, maxBlock);
+
+    for (size_t j = 0; j < 3; ++j)
+    {
+        const auto& d = p.dispersers[j];
+        preDispersers[j].setParameters (d.post ? 0.0f : d.amount, d.freq, d.spread, d.zap, d.post);
+        postDispersers[j].setParameters (d.post ? d.amount : 0.0f, d.freq, d.spread, d.zap, d.post);
+    }
+
+    const float g = std::pow (10.0f, p.output / 20.0f);
+
+    if (firstBlock)
+    {
+        outGain = g;
+        for (size_t j = 0; j < 3; ++j)
+            combGain[j] = p.on[j] ? 1.0f : 0.0f;
+        firstBlock = false;
+    }
+
+    float a[maxBlock], b[maxBlock];
+
+    for (int i = 0; i < n; ++i)
+    {
+        a[i] = left[i];
+        b[i] = right != nullptr ? right[i] : left[i];
+
+        const float q = (a[i] * a[i] + b[i] * b[i]) * 0.5f;
+        inPowerSlow += coefInSlow * (q - inPowerSlow);
+        inPowerFast += coefInFast * (q - inPowerFast);
+
+        const float m = std::max (std::abs (a[i]), std::abs (b[i]));
+        peak = m > peak ? m : peak * peakRelease;
+        quietCount = peak > 0.001f ? 0 : std::min (quietCount + 1, holdLen);
+        silentCount = m > 0.001f ? 0 : std::min (silentCount + 1, 1 << 30);
+    }
+
+    const float tail = p.tail;
+    float gateTarget = 1.0f;
+
+    if (tail <= 0.0f)
+    {
+        gateClosed = false;
+        gateGain = 1.0f;
+    }
+    else
+    {
+        const auto limit = (int32_t) ((double) tail * sampleRate);
+        gateTarget = silentCount < limit ? 1.0f : 0.0f;
+
+        if (gateClosed)
+        {
+            if (silentCount >= limit)
+            {
+                std::fill (left, left + n, 0.0f);
+                if (right != nullptr)
+                    std::fill (right, right + n, 0.0f);
+                return;
+            }
+
+            gateClosed = false;
+            gateGain = 1.0f;
+        }
+    }
+
+    float beforeA[maxBlock], beforeB[maxBlock];
+
+    for (size_t j = 0; j < 3; ++j)
+    {
+        const float t = p.on[j] ? 1.0f : 0.0f;
+
+        if (t == 0.0f && combGain[j] < 0.0001f)
+        {
+            combGain[j] = 0.0f;
+            combNeedsClear[j] = true;
+            continue;
+        }
+
+        if (combNeedsClear[j])
+        {
+            combs[j].clear();
+            preDispersers[j].reset();
+            postDispersers[j].reset();
+            combNeedsClear[j] = false;
+        }
+
+        const bool fading = combGain[j] != t;
+        if (fading)
+        {
+            std::copy (a, a + n, beforeA);
+            std::copy (b, b + n, beforeB);
+        }
+
+        combs[j].tailSeconds = (tail > 0.0f && quietCount >= holdLen) ? tail : 0.0f;
+
+        if (preDispersers[j].isRunning())
+            for (int i = 0; i < n; ++i)
+                preDispersers[j].processSample (a[i], b[i]);
+
+        combs[j].process (a, b, n, p.combs[j]);
+
+        if (postDispersers[j].isRunning())
+            for (int i = 0; i < n; ++i)
+                postDispersers[j].processSample (a[i], b[i]);
+
+        if (fading)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                combGain[j] += (t - combGain[j]) * coefCombGain;
+                if (std::abs (t - combGain[j]) < 0.0001f)
+                    combGain[j] = t;
+                a[i] = beforeA[i] + combGain[j] * (a[i] - beforeA[i]);
+                b[i] = beforeB[i] + combGain[j] * (b[i] - beforeB[i]);
+            }
+        }
+    }
+
+    for (int i = 0; i < n; ++i)
+        outPower += coefInSlow * ((a[i] * a[i] + b[i] * b[i]) * 0.5f - outPower);
+
+    if (! p.autogain)
+        autoGainTarget = 1.0f;
+    else if (inPowerFast > 1.0e-7f && inPowerFast > 0.25f * inPowerSlow && outPower > 1.0e-9f)
+        autoGainTarget = std::clamp (std::sqrt (inPowerSlow / outPower), 0.125f, 4.0f);
+
+    for (int i = 0; i < n; ++i)
+    {
+        outGain += (g - outGain) * coefOutGain;
+        autoGain += (autoGainTarget - autoGain) * coefAutoGain;
+
+        const float gain = outGain * autoGain;
+        const float xA = gain * a[i];
+        const float xB = gain * b[i];
+
+        // Both channels share one crossfade position, so the mode is tested once.
+        const float yA = clipSample (xA, p.clip);
+        float yB;
+        if (clipFade < 1.0f)
+            yB = clipShape (clipPrevMode, xB) + (clipShape (clipMode, xB) - clipShape (clipPrevMode, xB)) * clipFade;
+        else
+            yB = clipShape (clipMode, xB);
+
+        if (gateGain != gateTarget)
+            gateGain = gateGain < gateTarget ? std::min (gateGain + gateStep, gateTarget)
+                                             : std::max (gateGain - gateStep, gateTarget);
+
+        left[i] = gateGain * yA;
+        if (right != nullptr)
+            right[i] = gateGain * yB;
+    }
+
+    if (gateGain == 0.0f)
+    {
+        for (auto& comb : combs)
+            comb.clear();
+        for (auto& d : preDispersers)
+            d.reset();
+        for (auto& d : postDispersers)
+            d.reset();
+        gateClosed = true;
+    }
+}

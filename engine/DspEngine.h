@@ -1,13 +1,58 @@
 #pragma once
 
-// Stand-in until the real engine lands: passes audio through unchanged.
+#include "engine/CombBank.h"
+#include "engine/CombSettings.h"
+#include "engine/Disperser.h"
+
+#include <array>
+#include <cstdint>
+
+// The audio engine: three combs in series, each with a disperser in front of or
+// behind it, then automatic gain, the output level, the clipper and the tail
+// gate. Processes sub-blocks of at most 64 samples in place.
 class DspEngine
 {
 public:
-    void prepare (double newSampleRate) { sampleRate = newSampleRate; }
-    void reset() {}
-    double getSampleRate() const noexcept { return sampleRate; }
+    static constexpr int maxBlock = 64;
+
+    DspEngine() = default;
+
+    void prepare (double newSampleRate);
+    void reset() noexcept;
+    void clear() noexcept;
+
+    // right may be null for a mono bus. numSamples must be 1..64.
+    void process (float* left, float* right, int numSamples, const BlockParameters& p) noexcept;
 
 private:
-    double sampleRate = 0.0;
+    float clipSample (float x, int32_t requestedMode) noexcept;
+
+    double sampleRate = 48000.0;
+    std::array<CombBank, 3> combs;
+    std::array<float, 3> combGain { 0.0f, 0.0f, 0.0f };
+    std::array<bool, 3> combNeedsClear { false, false, false };
+    float coefOutGain = 0.001f, coefCombGain = 0.001f;
+    float outGain = 1.0f;
+    int32_t clipMode = 0, clipPrevMode = 0;
+    float clipFade = 1.0f;
+    float clipFadeStep = 0.001f;
+    std::array<Disperser, 3> preDispersers;
+    std::array<Disperser, 3> postDispersers;
+    float coefInSlow = 0.0001f, coefInFast = 0.001f, coefAutoGain = 0.0001f;
+    float inPowerSlow = 0.0f, outPower = 0.0f, inPowerFast = 0.0f;
+    float autoGainTarget = 1.0f, autoGain = 1.0f;
+    float peak = 0.0f;
+    float peakRelease = 0.999f;
+    int32_t quietCount = 0;
+    int32_t holdLen = 9600;
+    int32_t silentCount = 0;
+    float gateGain = 1.0f;
+    float gateStep = 0.0004f;
+    bool gateClosed = false;
+    bool firstBlock = true;
+    bool prepared = false;
 };
+
+// The clipper's transfer curve of one mode (0 OFF, 1 SOFT, 2 MID, 3 HARD; any
+// other mode acts as OFF).
+float clipShape (int32_t mode, float x) noexcept;

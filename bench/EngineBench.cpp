@@ -1,0 +1,104 @@
+// Cost of the sound engine as the share of one core that real time needs:
+// stereo audio at 48 kHz in 64-sample sub-blocks.
+
+#include "engine/DspEngine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int subBlock = 64;
+    constexpr int blocksPerIteration = 750; // one second of audio
+
+    BlockParameters maximumLoad()
+    {
+        BlockParameters p;
+        for (size_t c = 0; c < 3; ++c)
+        {
+            auto& s = p.combs[c];
+            s.density = 16;
+            s.stretch = 2.0f;
+            s.coupling = 0.4f;
+            s.drive = 0.6f;
+            s.disperse = 0.5f;
+            s.loopHp = 0.3f;
+            s.bend = 0.5f;
+            s.shift = 0.3f;
+            s.crush = 0.2f;
+            s.duck = 0.5f;
+            s.tilt = 0.5f;
+            p.on[c] = true;
+            p.dispersers[c].amount = 1.0f;
+            p.dispersers[c].zap = 1.0f;
+        }
+        p.clip = 1;
+        p.autogain = true;
+        return p;
+    }
+
+    double threadCpuSeconds()
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+    }
+
+    void runEngine (benchmark::State& state, const BlockParameters& params)
+    {
+        auto engine = std::make_unique<DspEngine>();
+        engine->prepare (sampleRate);
+
+        std::vector<float> noise ((size_t) (blocksPerIteration * subBlock));
+        uint32_t seed = 1;
+        for (auto& x : noise)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            x = 0.25f * ((float) (seed >> 8) / 8388608.0f - 1.0f);
+        }
+
+        float left[subBlock], right[subBlock];
+        auto oneSecond = [&]
+        {
+            for (int b = 0; b < blocksPerIteration; ++b)
+            {
+                const float* in = noise.data() + b * subBlock;
+                for (int i = 0; i < subBlock; ++i)
+                {
+                    left[i] = in[i];
+                    right[i] = -in[i];
+                }
+                engine->process (left, right, subBlock, params);
+            }
+            benchmark::DoNotOptimize (left);
+            benchmark::DoNotOptimize (right);
+        };
+
+        oneSecond(); // lines filled, smoothing settled
+
+        double cpuSeconds = 0.0;
+        for (auto _ : state)
+        {
+            const double start = threadCpuSeconds();
+            oneSecond();
+            cpuSeconds += threadCpuSeconds() - start;
+        }
+
+        // CPU time per second of audio, in percent of one core.
+        const double audioSeconds = (double) state.iterations() * blocksPerIteration * subBlock / sampleRate;
+        state.counters["core_percent"] = 100.0 * cpuSeconds / audioSeconds;
+    }
+
+    void defaultState (benchmark::State& state) { runEngine (state, BlockParameters {}); }
+    void maximumLoadState (benchmark::State& state) { runEngine (state, maximumLoad()); }
+}
+
+BENCHMARK (defaultState)->Unit (benchmark::kMillisecond);
+BENCHMARK (maximumLoadState)->Unit (benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

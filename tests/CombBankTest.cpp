@@ -1,0 +1,385 @@
+#include "engine/CombBank.h"
+#include "engine/CombBankRules.h"
+#include "SignalAnalysis.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+    constexpr double sr = 48000.0;
+
+    // One centred voice with a plain loop: no drift, no damping beyond the
+    // 20 kHz ceiling, fully wet.
+    CombSettings singleVoice (float freq, float feedback)
+    {
+        CombSettings s;
+        s.freq = freq;
+        s.feedback = feedback;
+        s.damping = 0.0f;
+        s.density = 1;
+        s.drift = 0.0f;
+        s.mix = 1.0f;
+        return s;
+    }
+
+    // Runs `input` (mono, fed to both sides) through a prepared bank in 64-sample
+    // sub-blocks; returns the left output.
+    std::vector<float> run (CombBank& bank, const std::vector<float>& input, const CombSettings& s,
+                            std::vector<float>* rightOut = nullptr)
+    {
+        std::vector<float> left (input), right (input);
+        for (size_t offset = 0; offset < input.size(); offset += 64)
+        {
+            const int n = (int) std::min<size_t> (64, input.size() - offset);
+            bank.process (left.data() + offset, right.data() + offset, n, s);
+        }
+        if (rightOut != nullptr)
+            *rightOut = right;
+        return left;
+    }
+
+    std::unique_ptr<CombBank> preparedBank (double rate = sr)
+    {
+        auto bank = std::make_unique<CombBank>();
+        bank->prepare (rate);
+        return bank;
+    }
+
+    // Undoes the output DC blocker so that echoes can be measured by their area.
+    std::vector<float> undoDcBlocker (const std::vector<float>& y)
+    {
+        std::vector<float> x (y.size());
+        double prevX = 0.0, prevY = 0.0;
+        for (size_t n = 0; n < y.size(); ++n)
+        {
+            // y = 0.9995 prevY + x - prevX
+            const double v = (double) y[n] - 0.9995 * prevY + prevX;
+            x[n] = (float) v;
+            prevX = v;
+            prevY = y[n];
+        }
+        return x;
+    }
+}
+
+TEST (CombBankRules, GenomeOneTableBeginsAsPublished)
+{
+    const auto t = makeVoiceRandomTable (1);
+    EXPECT_NEAR (t.detune[0], -0.017349f, 1.0e-6f);
+    EXPECT_NEAR (t.side[0], -0.863823f, 1.0e-6f);
+    EXPECT_NEAR (t.driftRate[0], 0.186889f, 1.0e-6f);
+    EXPECT_NEAR (t.driftPhase[0], 2.041126f, 1.0e-6f);
+    EXPECT_NEAR (t.detune[1], 0.356774f, 1.0e-6f);
+    EXPECT_NEAR (t.side[1], 0.863823f, 1.0e-6f);
+    EXPECT_NEAR (t.driftRate[1], 0.052080f, 1.0e-6f);
+    EXPECT_NEAR (t.driftPhase[1], 2.186444f, 1.0e-6f);
+    EXPECT_NEAR (t.detune[2], -0.432069f, 1.0e-6f);
+    EXPECT_NEAR (t.side[2], -0.933736f, 1.0e-6f);
+}
+
+TEST (CombBankRules, TablesStayInRangeAndRepeat)
+{
+    for (int genome : { 1, 2, 777, 99999 })
+    {
+        const auto t = makeVoiceRandomTable (genome);
+        const auto again = makeVoiceRandomTable (genome);
+        for (int i = 0; i < combVoiceCount; ++i)
+        {
+            EXPECT_GE (t.detune[(size_t) i], -0.5f);
+            EXPECT_LE (t.detune[(size_t) i], 0.5f);
+            EXPECT_LE (std::abs (t.side[(size_t) i]), 1.0f);
+            EXPECT_GE (std::abs (t.side[(size_t) i]), 0.35f);
+            EXPECT_EQ (t.side[(size_t) i], i % 2 == 0 ? t.side[(size_t) i] : -t.side[(size_t) i - 1]);
+            EXPECT_GE (t.driftRate[(size_t) i], 0.05f);
+            EXPECT_LE (t.driftRate[(size_t) i], 0.45f);
+            EXPECT_EQ (t.detune[(size_t) i], again.detune[(size_t) i]);
+        }
+    }
+}
+
+TEST (CombBankRules, VoiceFrequencyFollowsSpread)
+{
+    // spread 0.5 gives harmonics, up to the tiny jitter; spread 0 unison; spread 1 k^1.18
+    for (int i = 0; i < combVoiceCount; ++i)
+    {
+        const float k = (float) (i + 1);
+        EXPECT_NEAR (voiceFrequency (i, 100.0f, 0.5f, 0.0f, sr), 100.0f * k, 1.0e-3f * k);
+        EXPECT_NEAR (voiceFrequency (i, 100.0f, 0.0f, 0.5f, sr), 100.15f, 1.0e-3f);
+        EXPECT_NEAR (voiceFrequency (i, 100.0f, 1.0f, 0.0f, sr), 100.0f * std::pow (k, 1.18f), 1.0e-2f * k);
+    }
+    EXPECT_NEAR (voiceFrequency (0, 100.0f, 1.0f, 0.5f, sr), 145.0f, 1.0e-3f);
+    EXPECT_EQ (voiceFrequency (15, 10000.0f, 0.5f, 0.0f, sr), (float) (0.45 * sr));
+    EXPECT_EQ (voiceFrequency (0, 10.0f, 0.0f, 0.0f, sr), 20.0f);
+}
+
+TEST (CombBankRules, VoicingGainReadsTheCurve)
+{
+    auto curve = makeFlatVoicingCurve();
+    EXPECT_EQ (voicingGain (curve, 1000.0f), 1.0f);
+
+    curve.fill (0.02f);
+    EXPECT_NEAR (voicingGain (curve, 1000.0f), std::pow (10.0f, -0.98f * 42.0f / 20.0f), 1.0e-6f);
+
+    curve.fill (0.019f);
+    EXPECT_EQ (voicingGain (curve, 1000.0f), 0.0f);
+
+    // Halfway between band 10 (level 1) and band 11 (level 0): level 0.5, -21 dB.
+    curve.fill (1.0f);
+    curve[11] = 0.0f;
+    const float f = 20.0f * std::pow (1000.0f, 10.5f / 47.0f);
+    EXPECT_NEAR (voicingGain (curve, f), std::pow (10.0f, -21.0f / 20.0f), 1.0e-4f);
+
+    curve[11] = std::nanf ("");
+    EXPECT_EQ (voicingGain (curve, f), 0.0f);
+}
+
+TEST (CombBankRules, TiltAndLoopRules)
+{
+    EXPECT_EQ (tiltedFeedback (3, 0.8f, 1, 1.0f), 0.8f);
+    EXPECT_EQ (tiltedFeedback (3, 0.8f, 8, 0.0f), 0.8f);
+    EXPECT_NEAR (tiltedFeedback (0, 0.8f, 5, 1.0f), 0.8f * 1.2f, 1.0e-6f);   // 1.25 held to 1.2
+    EXPECT_NEAR (tiltedFeedback (4, 0.8f, 5, 1.0f), 0.8f * 0.75f, 1.0e-6f);
+    EXPECT_EQ (tiltedFeedback (0, 0.99f, 5, 1.0f), 0.995f);
+    EXPECT_EQ (tiltedFeedback (0, -0.99f, 5, 1.0f), -0.995f);
+
+    EXPECT_NEAR (loopDelaySamples (1.0f, 480.0f, sr), 100.0f, 1.0e-4f);
+    EXPECT_NEAR (loopDelaySamples (0.5f, 480.0f, sr), 100.0f, 1.0e-4f);
+    EXPECT_NEAR (loopDelaySamples (32.0f, 20.0f, sr), 76800.0f, 1.0e-2f);
+
+    EXPECT_NEAR (dampingCutoffHz (0.0f, sr), 20000.0, 1.0e-9);
+    EXPECT_NEAR (dampingCutoffHz (1.0f, sr), 400.0, 1.0e-9);
+    EXPECT_NEAR (dampingCutoffHz (0.0f, 32000.0), 14400.0, 1.0e-9);
+    EXPECT_NEAR (thinCutoffHz (1.0f), 2000.0, 1.0e-9);
+    EXPECT_NEAR (driftRateHz (0.2f, 1.0f), 0.5f, 1.0e-6f);
+}
+
+TEST (CombBank, ProcessBeforePrepareLeavesAudioAlone)
+{
+    CombBank bank;
+    testsignal::Noise noise;
+    std::vector<float> l (64), r (64);
+    for (size_t i = 0; i < 64; ++i)
+    {
+        l[i] = noise.next();
+        r[i] = noise.next();
+    }
+    const auto l0 = l, r0 = r;
+    bank.process (l.data(), r.data(), 64, CombSettings {});
+    EXPECT_EQ (l, l0);
+    EXPECT_EQ (r, r0);
+}
+
+TEST (CombBank, SingleVoiceEchoesAtItsPeriodAndDecaysByTheFeedback)
+{
+    struct Case { float freq; float feedback; };
+    for (auto c : { Case { 480.0f, 0.8f }, Case { 250.0f, 0.5f }, Case { 1000.0f, -0.7f } })
+    {
+        auto bank = preparedBank();
+        const auto s = singleVoice (c.freq, c.feedback);
+        const auto table = makeVoiceRandomTable (1);
+        const float f0 = voiceFrequency (0, c.freq, s.spread, table.detune[0], sr);
+        const double period = loopDelaySamples (1.0f, f0, sr);
+
+        // The lines read as silence until they hold more than the delay, so the
+        // impulse comes once they have filled.
+        const size_t start = 2000;
+        std::vector<float> input (start + 8000, 0.0f);
+        input[start] = 0.001f;
+        auto wet = undoDcBlocker (run (*bank, input, s));
+        wet.erase (wet.begin(), wet.begin() + (long) start);
+
+        // Area and centre of each echo, in windows of one period around k * period.
+        std::vector<double> area, centre;
+        for (int k = 1; k <= 6; ++k)
+        {
+            const auto begin = (size_t) std::lround ((k - 0.5) * period);
+            const auto end = (size_t) std::lround ((k + 0.5) * period);
+            double a = 0.0, m = 0.0;
+            for (size_t n = begin; n < end; ++n)
+            {
+                a += wet[n];
+                m += wet[n] * (double) n;
+            }
+            area.push_back (a);
+            centre.push_back (m / a);
+        }
+
+        for (size_t k = 1; k < area.size(); ++k)
+            EXPECT_NEAR (area[k] / area[k - 1], c.feedback, 0.01) << c.freq << " echo " << k;
+
+        // The loop's damping filter adds under a tenth of a sample per pass.
+        for (size_t k = 0; k < centre.size(); ++k)
+            EXPECT_NEAR (centre[k], (double) (k + 1) * period, 0.5 + 0.1 * (double) (k + 1)) << c.freq << " echo " << k;
+    }
+}
+
+TEST (CombBank, PeaksSitAtHarmonicsOrHalfwayBetween)
+{
+    for (float feedback : { 0.9f, -0.9f })
+    {
+        auto bank = preparedBank();
+        const auto s = singleVoice (300.0f, feedback);
+        const auto table = makeVoiceRandomTable (1);
+        const double f0 = voiceFrequency (0, s.freq, s.spread, table.detune[0], sr);
+
+        const size_t start = 2000;
+        std::vector<float> input (start + (1 << 15), 0.0f);
+        input[start] = 0.001f;
+        auto wet = run (*bank, input, s);
+        wet.erase (wet.begin(), wet.begin() + (long) start);
+
+        const double offsetPeak = feedback > 0.0f ? 0.0 : 0.5;
+        for (int m = 1; m <= 6; ++m)
+        {
+            const double peakAt = std::abs (testsignal::dft (wet, (m + offsetPeak) * f0, sr));
+            const double troughAt = std::abs (testsignal::dft (wet, (m + 0.5 - offsetPeak) * f0, sr));
+            EXPECT_GT (peakAt, 8.0 * troughAt) << "feedback " << feedback << " m " << m;
+        }
+    }
+}
+
+TEST (CombBank, VoicingBandBelowThresholdMutesItsVoice)
+{
+    auto s = singleVoice (480.0f, 0.8f);
+    std::vector<float> input (4096);
+    testsignal::Noise noise;
+    for (auto& x : input)
+        x = noise.next (0.5f);
+
+    struct Case { float level; bool silent; };
+    for (auto c : { Case { 0.01f, true }, Case { 0.019f, true }, Case { 0.02f, false }, Case { 1.0f, false } })
+    {
+        auto bank = preparedBank();
+        s.voicing.fill (1.0f);
+        for (size_t b = 15; b <= 25; ++b) // 480 Hz reads around band 21
+            s.voicing[b] = c.level;
+
+        const auto wet = run (*bank, input, s);
+        if (c.silent)
+            EXPECT_EQ (testsignal::peak (wet, 0, wet.size()), 0.0f) << c.level;
+        else
+            EXPECT_GT (testsignal::peak (wet, 0, wet.size()), 1.0e-4f) << c.level;
+    }
+}
+
+TEST (CombBank, SilenceInGivesSilenceOut)
+{
+    auto bank = preparedBank();
+    CombSettings s;
+    s.density = 16;
+    s.coupling = 0.7f; s.drive = 1.0f; s.disperse = 0.9f; s.loopHp = 0.5f; s.bend = 1.0f;
+    s.shift = 1.0f; s.crush = 1.0f; s.duck = 1.0f; s.tilt = 1.0f; s.stretch = 4.0f;
+    bank->following = true;
+    const auto out = run (*bank, std::vector<float> (20000, 0.0f), s);
+    EXPECT_EQ (testsignal::peak (out, 0, out.size()), 0.0f);
+}
+
+TEST (CombBank, GritWithTiltStillLetsTheRingDie)
+{
+    // Tilt lifts the low voices' loop gain by up to 1.2; the Grit guard must
+    // hold the tilted loop gain below 1 so the comb falls silent.
+    auto bank = preparedBank();
+    CombSettings s;
+    s.drive = 1.0f;
+    s.tilt = 1.0f;
+    s.mix = 1.0f;
+
+    std::vector<float> input ((size_t) (12.0 * sr), 0.0f);
+    testsignal::Noise noise;
+    for (size_t n = 0; n < 4800; ++n)
+        input[n] = noise.next (0.8f);
+
+    const auto out = run (*bank, input, s);
+    EXPECT_GT (testsignal::peak (out, 4800, 9600), 0.05f);
+    EXPECT_LT (testsignal::peak (out, out.size() - 4800, out.size()), 1.0e-3f);
+}
+
+TEST (CombBank, PositiveSpiralShiftsTheRingUp)
+{
+    // A 1 kHz burst rings in a long loop; each pass moves it by the shift.
+    for (float shift : { 1.0f, -1.0f })
+    {
+        auto bank = preparedBank();
+        auto s = singleVoice (50.0f, 0.9f);
+        s.shift = shift;
+
+        std::vector<float> input ((size_t) (0.6 * sr), 0.0f);
+        for (size_t n = 0; n < 4800; ++n)
+            input[n] = 0.1f * (float) std::sin (2.0 * 3.141592653589793 * 1000.0 * (double) n / sr);
+
+        auto wet = run (*bank, input, s);
+        wet.erase (wet.begin(), wet.begin() + 9600);
+
+        double above = 0.0, below = 0.0;
+        for (int k = 2; k <= 8; ++k)
+        {
+            above += std::norm (testsignal::dft (wet, 1000.0 + 30.0 * k, sr));
+            below += std::norm (testsignal::dft (wet, 1000.0 - 30.0 * k, sr));
+        }
+
+        if (shift > 0.0f)
+            EXPECT_GT (above, 20.0 * below);
+        else
+            EXPECT_GT (below, 20.0 * above);
+    }
+}
+
+TEST (CombBank, TailLimitShortensTheRing)
+{
+    // Feedback 0.99 on a 10 ms loop rings for seconds; a 1 s tail cuts the loop
+    // gain so that the ring falls 60 dB within about a second.
+    auto ringAfter = [] (float tailSeconds)
+    {
+        auto bank = preparedBank();
+        auto s = singleVoice (100.0f, 0.99f);
+        s.damping = 0.0f;
+        std::vector<float> input ((size_t) (1.6 * sr), 0.0f);
+        for (size_t n = 2000; n < 2480; ++n)
+            input[n] = 0.1f * (float) std::sin (2.0 * 3.141592653589793 * 300.0 * (double) n / sr);
+        bank->tailSeconds = tailSeconds;
+        const auto out = run (*bank, input, s);
+        return std::make_pair (testsignal::rms (out, 4800, 9600), testsignal::rms (out, (size_t) (1.4 * sr), (size_t) (1.6 * sr)));
+    };
+
+    const auto [startFree, endFree] = ringAfter (0.0f);
+    const auto [startTail, endTail] = ringAfter (1.0f);
+    EXPECT_GT (endFree, 0.2 * startFree);
+    EXPECT_LT (endTail, 5.0e-3 * startTail);
+}
+
+TEST (CombBank, ExactPassThroughAtMixZero)
+{
+    auto bank = preparedBank();
+    CombSettings s;
+    s.mix = 0.0f;
+    std::vector<float> input (3000);
+    testsignal::Noise noise;
+    for (auto& x : input)
+        x = noise.next();
+    std::vector<float> right;
+    const auto left = run (*bank, input, s, &right);
+    EXPECT_EQ (left, input);
+    EXPECT_EQ (right, input);
+}
+
+TEST (CombBank, LongLinesKeepFractionalDelays)
+{
+    // Past 65536 written samples a single float read position loses the fraction;
+    // the echo of a fractional delay must look the same late as early.
+    auto bank = preparedBank();
+    auto s = singleVoice (443.7f, 0.0f);
+    s.feedback = 0.5f;
+
+    const size_t early = 1000, late = 120000;
+    std::vector<float> input (late + 2000, 0.0f);
+    input[early] = 0.01f;
+    input[late] = 0.01f;
+    const auto out = run (*bank, input, s);
+
+    for (size_t n = 0; n < 1000; ++n)
+        ASSERT_NEAR (out[late + n], out[early + n], 2.0e-7f) << n;
+}

@@ -1,0 +1,160 @@
+#include "engine/Disperser.h"
+#include "SignalAnalysis.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+    constexpr double sr = 48000.0;
+
+    Disperser makeSettled (float amount, float freq, float spread, float zap = 0.0f)
+    {
+        Disperser d;
+        d.prepare (sr);
+        d.setParameters (amount, freq, spread, zap, false);
+        d.reset(); // start at the amount, without the ramp
+        return d;
+    }
+
+    std::vector<float> impulseResponse (Disperser& d, size_t length)
+    {
+        std::vector<float> out (length, 0.0f);
+        for (size_t n = 0; n < length; ++n)
+        {
+            float l = n == 0 ? 1.0f : 0.0f, r = l;
+            d.processSample (l, r);
+            out[n] = l;
+        }
+        return out;
+    }
+
+    double groupDelaySeconds (const std::vector<float>& h, double f)
+    {
+        const double df = 1.0;
+        const double p1 = std::arg (testsignal::dft (h, f - df, sr));
+        const double p2 = std::arg (testsignal::dft (h, f + df, sr));
+        double dp = p2 - p1;
+        while (dp > 3.141592653589793) dp -= 2.0 * 3.141592653589793;
+        while (dp < -3.141592653589793) dp += 2.0 * 3.141592653589793;
+        return -dp / (2.0 * 3.141592653589793 * 2.0 * df);
+    }
+}
+
+TEST (Disperser, MagnitudeIsFlatAtWholeStageCounts)
+{
+    // k/48 of the amount runs k full stages: an all-pass, scaled by the level compensation.
+    for (int k : { 1, 12, 24, 48 })
+    {
+        const float amount = (float) k / 48.0f;
+        auto d = makeSettled (amount, 1500.0f, 0.4f);
+        const auto h = impulseResponse (d, 1 << 16);
+        const double comp = std::pow (10.0, -4.2 * amount / 20.0);
+
+        for (double f : { 50.0, 300.0, 1500.0, 4000.0, 12000.0 })
+            EXPECT_NEAR (std::abs (testsignal::dft (h, f, sr)), comp, 2.0e-3 * comp)
+                << "k " << k << " at " << f << " Hz";
+
+        EXPECT_EQ (d.getStageCount(), k);
+    }
+}
+
+TEST (Disperser, FullAmountRunsAllStagesWithLevelCompensation)
+{
+    auto d = makeSettled (1.0f, 1500.0f, 0.4f);
+    float l = 0.0f, r = 0.0f;
+    d.processSample (l, r);
+    EXPECT_EQ (d.getStageCount(), 48);
+    EXPECT_NEAR (d.getLevelCompensation(), 0.6166f, 1.0e-4f);
+}
+
+TEST (Disperser, FractionalAmountAddsOnePartialStage)
+{
+    struct Case { float amount; int stages; };
+    for (auto c : { Case { 0.5f, 24 }, Case { 0.51f, 25 }, Case { 0.01f, 1 } })
+    {
+        auto d = makeSettled (c.amount, 1500.0f, 0.4f);
+        float l = 0.0f, r = 0.0f;
+        d.processSample (l, r);
+        EXPECT_EQ (d.getStageCount(), c.stages) << c.amount;
+    }
+}
+
+TEST (Disperser, GroupDelayPeaksAroundTheCentre)
+{
+    for (float centre : { 400.0f, 1500.0f, 5000.0f })
+    {
+        auto d = makeSettled (1.0f, centre, 0.0f); // narrow band, high Q
+        const auto h = impulseResponse (d, 1 << 16);
+
+        const double atCentre = groupDelaySeconds (h, centre);
+        // 48 stages of Q 2.8 each delay their centre by 4Q / w.
+        const double stagePeak = 4.0 * 2.8 / (2.0 * 3.141592653589793 * centre);
+        EXPECT_GT (atCentre, 0.3 * 48.0 * stagePeak) << centre;
+        EXPECT_LT (groupDelaySeconds (h, centre / 8.0), 0.25 * atCentre) << centre;
+        EXPECT_LT (groupDelaySeconds (h, std::min (centre * 4.0, 20000.0)), 0.25 * atCentre) << centre;
+    }
+}
+
+TEST (Disperser, BothChannelsRunTheSameChain)
+{
+    auto d = makeSettled (0.7f, 900.0f, 0.6f, 0.5f);
+    testsignal::Noise noise;
+    for (int n = 0; n < 4000; ++n)
+    {
+        const float x = noise.next (0.8f);
+        float l = x, r = x;
+        d.processSample (l, r);
+        ASSERT_EQ (l, r);
+    }
+}
+
+TEST (Disperser, AmountRampsLinearlyOver30ms)
+{
+    Disperser d;
+    d.prepare (sr);
+    d.setParameters (0.0f, 1500.0f, 0.4f, 0.0f, false);
+    EXPECT_FALSE (d.isRunning());
+
+    d.setParameters (1.0f, 1500.0f, 0.4f, 0.0f, false);
+    EXPECT_TRUE (d.isRunning());
+
+    float l = 0.0f, r = 0.0f;
+    for (int n = 0; n < 720; ++n)
+        d.processSample (l, r);
+    EXPECT_NEAR (d.getLevelCompensation(), std::pow (10.0f, -2.1f / 20.0f), 1.0e-4f);
+
+    for (int n = 720; n < 1440; ++n)
+        d.processSample (l, r);
+    EXPECT_EQ (d.getLevelCompensation(), std::pow (10.0f, -4.2f / 20.0f));
+
+    // Down to 0: the chain stops once the ramp has arrived.
+    d.setParameters (0.0f, 1500.0f, 0.4f, 0.0f, false);
+    for (int n = 0; n < 1439; ++n)
+        d.processSample (l, r);
+    EXPECT_TRUE (d.isRunning());
+    d.processSample (l, r);
+    EXPECT_FALSE (d.isRunning());
+}
+
+TEST (Disperser, ZapAndExtremesStayFiniteAndAllPass)
+{
+    // A loud signal pushes the band four octaves up; the stages stay below
+    // 0.49 x the sample rate, so the chain stays stable.
+    auto d = makeSettled (1.0f, 18500.0f, 1.0f, 1.0f);
+    testsignal::Noise noise;
+    double inEnergy = 0.0, outEnergy = 0.0;
+    for (int n = 0; n < 48000; ++n)
+    {
+        const float x = noise.next (1.0f);
+        float l = x, r = -x;
+        d.processSample (l, r);
+        ASSERT_TRUE (std::isfinite (l) && std::isfinite (r));
+        inEnergy += (double) x * x;
+        outEnergy += (double) l * l;
+    }
+    // Moving coefficients make it only roughly all-pass.
+    EXPECT_NEAR (outEnergy / inEnergy, std::pow (10.0, -8.4 / 20.0), 0.2);
+}
