@@ -1,21 +1,67 @@
 #include "processor/QuorvelCombProcessor.h"
 
+#include "processor/ParameterIds.h"
+
 QuorvelCombProcessor::QuorvelCombProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "QuorvelComb", createLayout())
 {
+    // Side-state defaults of a new instance: every comb's mix knob starts locked.
+    auto ui = getUiState();
+    for (int comb = 0; comb < combCount; ++comb)
+    {
+        const juce::Identifier lockKey ("lock_" + perCombParameterId (comb, "mix"));
+        if (! ui.hasProperty (lockKey))
+            ui.setProperty (lockKey, true, nullptr);
+    }
+    if (! ui.hasProperty ("presetName"))
+        ui.setProperty ("presetName", "INIT", nullptr);
+
+    for (int comb = 0; comb < combCount; ++comb)
+    {
+        renderLfoTable (comb, getLfoShape (comb));
+        publishVoicing (comb);
+
+        auto& access = combAccess[(size_t) comb];
+
+        for (const auto& [baseId, field] : CombParameterAccess::rawValueFields())
+            access.*field = getCombRawParameterValue (comb, baseId);
+
+        for (size_t t = 0; t < modTargetIds.size(); ++t)
+        {
+            const juce::String target (modTargetIds[t]);
+            const auto targetId = (int) t == globalModTargetIndex ? target : perCombParameterId (comb, target);
+
+            access.modTargets[t].parameter = parameters.getParameter (targetId);
+            access.modTargets[t].depth = getCombRawParameterValue (comb, "mod_" + target);
+            access.envDepths[t] = getCombRawParameterValue (comb, "env_" + target);
+        }
+    }
+
+    outputValue = parameters.getRawParameterValue ("output");
+    clipValue = parameters.getRawParameterValue ("clip");
+    autogainValue = parameters.getRawParameterValue ("autogain");
+    tailValue = parameters.getRawParameterValue ("tail");
     bypassValue = parameters.getRawParameterValue ("bypass");
 
-    for (auto* p : getParameters())
-        p->addListener (this);
+    refreshBipolarFlags();
+
+    // Last, so that nothing above reports a gesture.
+    for (auto* parameter : getParameters())
+        parameter->addListener (this);
 }
 
 QuorvelCombProcessor::~QuorvelCombProcessor()
 {
-    for (auto* p : getParameters())
-        p->removeListener (this);
+    for (auto* parameter : getParameters())
+        parameter->removeListener (this);
+}
+
+std::atomic<float>* QuorvelCombProcessor::getCombRawParameterValue (int comb, const juce::String& baseId) const
+{
+    return parameters.getRawParameterValue (perCombParameterId (comb, baseId));
 }
 
 const juce::String QuorvelCombProcessor::getName() const { return "Quorvel Comb"; }
@@ -23,21 +69,31 @@ const juce::String QuorvelCombProcessor::getName() const { return "Quorvel Comb"
 void QuorvelCombProcessor::prepareToPlay (double sampleRate, int)
 {
     engine.prepare (sampleRate);
+    // Start at the current bypass state: playback never begins with a fade.
+    bypassRamp = bypassValue->load() > 0.5f ? 1.0f : 0.0f;
+    needsClear = false;
 }
 
 void QuorvelCombProcessor::releaseResources() {}
 
-void QuorvelCombProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    juce::ScopedNoDenormals noDenormals;
-    for (int ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
-        buffer.clear (ch, 0, buffer.getNumSamples());
-}
-
 double QuorvelCombProcessor::getTailLengthSeconds() const { return 10.0; }
 bool QuorvelCombProcessor::acceptsMidi() const { return true; }
 bool QuorvelCombProcessor::producesMidi() const { return false; }
-void QuorvelCombProcessor::reset() { engine.reset(); }
+
+void QuorvelCombProcessor::reset()
+{
+    engine.reset();
+
+    for (auto& table : lfoTables)
+        table.phase = 0.0;
+
+    // The note-on counter each envelope last answered stays, so no old note restarts it.
+    for (auto& envelope : envelopes)
+    {
+        envelope.level = 0.0f;
+        envelope.stage = 0;
+    }
+}
 
 juce::AudioProcessorParameter* QuorvelCombProcessor::getBypassParameter() const
 {
@@ -56,20 +112,10 @@ void QuorvelCombProcessor::setCurrentProgram (int) {}
 const juce::String QuorvelCombProcessor::getProgramName (int) { return {}; }
 void QuorvelCombProcessor::changeProgramName (int, const juce::String&) {}
 
-void QuorvelCombProcessor::getStateInformation (juce::MemoryBlock&) {}
-void QuorvelCombProcessor::setStateInformation (const void*, int) {}
-
 bool QuorvelCombProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto out = layouts.getMainOutputChannelSet();
     if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
         return false;
     return layouts.getMainInputChannelSet() == out;
-}
-
-void QuorvelCombProcessor::parameterGestureChanged (int, bool) {}
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new QuorvelCombProcessor();
 }

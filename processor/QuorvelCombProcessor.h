@@ -3,9 +3,15 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "engine/DspEngine.h"
+#include "engine/LfoShape.h"
+#include "engine/VoicingCurve.h"
+#include "processor/CombParameterAccess.h"
+#include "state/UndoHistory.h"
 
 #include <array>
 #include <atomic>
+#include <memory>
+#include <vector>
 
 class QuorvelCombProcessor : public juce::AudioProcessor,
                              public juce::AudioProcessorParameter::Listener
@@ -39,17 +45,54 @@ public:
     void parameterValueChanged (int, float) override {}
     void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
 
+    // The raw value of a comb's parameter, by base ID (comb 0..2). Not for the audio thread:
+    // it builds the ID and searches the tree.
+    std::atomic<float>* getCombRawParameterValue (int comb, const juce::String& baseId) const;
+
     //==== Parameters ==========================================================
 
     //==== Block driver ========================================================
 
     //==== Modulation sources ==================================================
+    // One comb's envelope as the audio thread runs it.
+    struct EnvelopeState
+    {
+        float level = 0.0f;
+        int stage = 0;          // 0 idle, 1 attack, 2 decay, 3 sustain, 4 release
+        int answeredNoteOn = 0; // the note-on counter value this envelope last restarted for
+    };
+
+    static constexpr int maxHeldNotes = 16;
 
     //==== Comb settings =======================================================
 
     //==== LFO tables ==========================================================
+    static constexpr int lfoTableSize = 513; // entry i holds the shape at x = i / 512
+
+    // Double-buffered: the writer fills the half the index does not name, then flips it.
+    struct LfoTable
+    {
+        std::array<std::array<float, lfoTableSize>, 2> halves {};
+        std::atomic<int> index { 0 };
+        double phase = 0.0; // the comb's LFO phase, 0..1, owned by the audio thread
+    };
+
+    // Renders a comb's table from a shape and returns the new lfoTableVersion.
+    int renderLfoTable (int comb, const qc::LfoShape& shape);
 
     //==== Side state ==========================================================
+    // Double-buffered like the LFO tables; both halves start flat.
+    struct VoicingBuffer
+    {
+        std::array<VoicingCurve, 2> halves { makeFlatVoicingCurve(), makeFlatVoicingCurve() };
+        std::atomic<int> index { 0 };
+    };
+
+    juce::ValueTree getUiState();
+    qc::LfoShape getLfoShape (int comb) const;
+    VoicingCurve getVoicing (int comb) const;
+    void publishVoicing (int comb);
+    void refreshBipolarFlags();
 
     //==== Plug-in state =======================================================
 
@@ -61,14 +104,72 @@ public:
 
     //==== Generator ===========================================================
 
+    //==== Members, in construction order ======================================
     // The parameter tree and its "UI" side-state child; the editor binds to it directly.
     juce::AudioProcessorValueTreeState parameters;
 
 private:
+    friend struct QuorvelCombProcessorTestAccess;
+
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 
     DspEngine engine;
+
     std::atomic<float>* bypassValue = nullptr;
+    float bypassRamp = 0.0f;  // share of dry signal in the output, 0..1
+    bool needsClear = false;  // the combs sat out a full bypass and must start clean
+
+public:
+    // Published by the audio thread for the editor and the comb snapshots.
+    std::atomic<float> keytrackOffset { 0.0f }; // semitones
+    std::atomic<int> currentNote { -1 };        // -1 until the first note-on
+
+private:
+    std::array<int, maxHeldNotes> heldNotes {};
+    int heldNoteCount = 0;
+    int noteOnCounter = 0;
+    float pitchBend = 0.0f; // semitones
+
+    std::array<CombParameterAccess, 3> combAccess;
+
+    std::atomic<float>* outputValue = nullptr;
+    std::atomic<float>* clipValue = nullptr;
+    std::atomic<float>* autogainValue = nullptr;
+    std::atomic<float>* tailValue = nullptr;
+
+    std::array<LfoTable, 3> lfoTables;
+
+public:
+    std::atomic<int> lfoTableVersion { 0 }; // raised by every table render
+
+private:
+    std::array<VoicingBuffer, 3> voicingBuffers;
+
+public:
+    // Published modulation state, per comb.
+    std::array<std::atomic<float>, 3> lfoPhase {};
+    std::array<std::atomic<float>, 3> lfoValue {};
+
+private:
+    std::array<EnvelopeState, 3> envelopes {};
+
+public:
+    std::array<std::atomic<float>, 3> envLevel {};
+    std::array<std::atomic<int>, 3> envStage {};
+
+private:
+    std::vector<UndoSnapshot> undoStack; // oldest first
+    std::vector<UndoSnapshot> redoStack;
+    std::unique_ptr<UndoSnapshot> pendingSnapshot;
+    juce::CriticalSection undoLock; // guards the stacks, the pending snapshot and the last gesture
+    bool continuousEdit = false;
+    juce::String lastGestureName;
+    double lastGestureTime = 0.0; // seconds
+    int transactionCount = 0;
+    int applyingCount = 0;
+    int gestureCounter = 0;
+
+    juce::Random generatorRandom; // seeded randomly; the generator's only source
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorvelCombProcessor)
 };
