@@ -1,8 +1,16 @@
 # The system's own sources, compiled once into the plug-in's shared code.
 set(QC_SOURCES
   processor/QuorvelCombProcessor.cpp
+  processor/PluginFactory.cpp
+  processor/CombParameterAccess.cpp
   processor/ParameterLayout.cpp
+  processor/ParameterText.cpp
+  engine/BlockDriver.cpp
   engine/LfoShape.cpp
+  engine/LfoTable.cpp
+  state/SideState.cpp
+  state/PluginState.cpp
+  state/UndoHistory.cpp
   state/VoicingText.cpp
   state/FactoryPresets.cpp
   state/PresetFileRules.cpp

@@ -34,21 +34,28 @@ const juce::StringArray& lfoDivisionChoices()
 
 // A host keeps a normalised value: a plain value read from text lands back through the
 // range, which may move it by a hair across one of the text's own thresholds (1 kHz,
-// 10 ms, zero). Step it by the smallest amount that still shows the text it was read from.
-float settle (const Range& range, TextFunction toText, float value)
+// 10 ms, zero, the HARMONIC band). Step it by the smallest amount that shows the typed
+// text itself, or failing that the text of the value read.
+float settle (const Range& range, TextFunction toText, const juce::String& typed, float value)
 {
-    const auto wanted = toText (value, 0);
-    auto up = value;
-    auto down = value;
+    auto showsAfterTrip = [&] (float probe, const juce::String& wanted)
+    { return toText (range.convertFrom0to1 (range.convertTo0to1 (probe)), 0).equalsIgnoreCase (wanted); };
 
-    for (int step = 0; step < 64; ++step)
+    for (const auto& wanted : { typed.trim(), toText (value, 0) })
     {
-        for (const auto probe : { up, down })
-            if (toText (range.convertFrom0to1 (range.convertTo0to1 (probe)), 0) == wanted)
-                return probe;
+        auto up = value;
+        auto down = value;
 
-        up = std::nextafter (up, std::numeric_limits<float>::infinity());
-        down = std::nextafter (down, -std::numeric_limits<float>::infinity());
+        for (int step = 0; step < 64; ++step)
+        {
+            if (showsAfterTrip (up, wanted))
+                return up;
+            if (showsAfterTrip (down, wanted))
+                return down;
+
+            up = std::nextafter (up, std::numeric_limits<float>::infinity());
+            down = std::nextafter (down, -std::numeric_limits<float>::infinity());
+        }
     }
 
     return value;
@@ -64,7 +71,7 @@ struct Builder
         auto attributes = juce::AudioParameterFloatAttributes()
                               .withStringFromValueFunction (toText)
                               .withValueFromStringFunction ([range, toText, fromText] (const juce::String& text)
-                                                            { return settle (range, toText, fromText (text)); });
+                                                            { return settle (range, toText, text, fromText (text)); });
         layout.add (std::make_unique<juce::AudioParameterFloat> (id, name, range, defaultValue, attributes));
     }
 

@@ -1,7 +1,5 @@
 #include "processor/QuorvelCombProcessor.h"
 
-#include "processor/ParameterIds.h"
-
 QuorvelCombProcessor::QuorvelCombProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -84,8 +82,7 @@ void QuorvelCombProcessor::reset()
 {
     engine.reset();
 
-    for (auto& table : lfoTables)
-        table.phase = 0.0;
+    lfoPhases.fill (0.0);
 
     // The note-on counter each envelope last answered stays, so no old note restarts it.
     for (auto& envelope : envelopes)

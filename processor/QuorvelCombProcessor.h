@@ -3,13 +3,16 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "engine/DspEngine.h"
-#include "engine/LfoShape.h"
+#include "engine/LfoTable.h"
 #include "engine/VoicingCurve.h"
 #include "processor/CombParameterAccess.h"
-#include "state/UndoHistory.h"
+#include "processor/ParameterIds.h"
+#include "state/UndoSnapshot.h"
+#include "state/VoicingBuffer.h"
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -59,7 +62,7 @@ public:
     {
         float level = 0.0f;
         int stage = 0;          // 0 idle, 1 attack, 2 decay, 3 sustain, 4 release
-        int answeredNoteOn = 0; // the note-on counter value this envelope last restarted for
+        std::uint32_t answeredNoteOns = 0; // the note-on counter value this envelope last restarted for
     };
 
     static constexpr int maxHeldNotes = 16;
@@ -67,27 +70,14 @@ public:
     //==== Comb settings =======================================================
 
     //==== LFO tables ==========================================================
-    static constexpr int lfoTableSize = 513; // entry i holds the shape at x = i / 512
-
-    // Double-buffered: the writer fills the half the index does not name, then flips it.
-    struct LfoTable
-    {
-        std::array<std::array<float, lfoTableSize>, 2> halves {};
-        std::atomic<int> index { 0 };
-        double phase = 0.0; // the comb's LFO phase, 0..1, owned by the audio thread
-    };
-
-    // Renders a comb's table from a shape and returns the new lfoTableVersion.
+    // Renders the comb's table from the shape and returns the new lfoTableVersion.
+    // Message thread, or the host's thread during a state restore.
     int renderLfoTable (int comb, const qc::LfoShape& shape);
+    // Audio thread: the comb's waveform at a phase (wrapped into 0..1; a phase
+    // that is not finite reads as 0). Lock-free, no allocation.
+    float readLfoTable (int comb, float phase) const noexcept;
 
     //==== Side state ==========================================================
-    // Double-buffered like the LFO tables; both halves start flat.
-    struct VoicingBuffer
-    {
-        std::array<VoicingCurve, 2> halves { makeFlatVoicingCurve(), makeFlatVoicingCurve() };
-        std::atomic<int> index { 0 };
-    };
-
     juce::ValueTree getUiState();
     qc::LfoShape getLfoShape (int comb) const;
     VoicingCurve getVoicing (int comb) const;
@@ -127,7 +117,7 @@ public:
 private:
     std::array<int, maxHeldNotes> heldNotes {};
     int heldNoteCount = 0;
-    int noteOnCounter = 0;
+    std::uint32_t noteOnCounter = 0; // wraps instead of overflowing
     float pitchBend = 0.0f; // semitones
 
     std::array<CombParameterAccess, 3> combAccess;
@@ -137,7 +127,8 @@ private:
     std::atomic<float>* autogainValue = nullptr;
     std::atomic<float>* tailValue = nullptr;
 
-    std::array<LfoTable, 3> lfoTables;
+    std::array<qc::LfoTable, 3> lfoTables;
+    std::array<double, 3> lfoPhases {}; // each comb's LFO phase, 0..1, owned by the audio thread
 
 public:
     std::atomic<int> lfoTableVersion { 0 }; // raised by every table render
@@ -160,7 +151,7 @@ public:
 private:
     std::vector<UndoSnapshot> undoStack; // oldest first
     std::vector<UndoSnapshot> redoStack;
-    std::unique_ptr<UndoSnapshot> pendingSnapshot;
+    std::unique_ptr<UndoSnapshot> pendingUndo;
     juce::CriticalSection undoLock; // guards the stacks, the pending snapshot and the last gesture
     bool continuousEdit = false;
     juce::String lastGestureName;

@@ -1,0 +1,4 @@
+#include "processor/QuorvelCombProcessor.h"
+
+// No undo steps are recorded yet.
+void QuorvelCombProcessor::parameterGestureChanged (int, bool) {}
