@@ -10,6 +10,7 @@ set(QC_SOURCES
   engine/LfoTable.cpp
   state/SideState.cpp
   state/PluginState.cpp
+  state/UndoSnapshot.cpp
   state/UndoHistory.cpp
   state/VoicingText.cpp
   state/FactoryPresets.cpp

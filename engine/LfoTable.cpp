@@ -37,6 +37,8 @@ float lookupLfoTable (const LfoTable& table, float phase) noexcept
 
 int QuorvelCombProcessor::renderLfoTable (int comb, const qc::LfoShape& shape)
 {
+    // The message thread and a host's state restore may both render: one writer at a time.
+    const juce::ScopedLock sl (undoLock);
     lfoTables[(size_t) juce::jlimit (0, combCount - 1, comb)].publish (qc::sampleLfoShape (shape));
     return lfoTableVersion.fetch_add (1) + 1;
 }

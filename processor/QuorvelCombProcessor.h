@@ -13,8 +13,11 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
+
+class UndoTransaction;
 
 class QuorvelCombProcessor : public juce::AudioProcessor,
                              public juce::AudioProcessorParameter::Listener
@@ -78,15 +81,54 @@ public:
     float readLfoTable (int comb, float phase) const noexcept;
 
     //==== Side state ==========================================================
+    // Every side-state read and write takes undoLock (re-entrant), because a
+    // host's state calls may arrive on another thread. Never on the audio thread.
     juce::ValueTree getUiState();
     qc::LfoShape getLfoShape (int comb) const;
+    void setLfoShape (int comb, const qc::LfoShape& shape);
     VoicingCurve getVoicing (int comb) const;
+    void setVoicing (int comb, const VoicingCurve& curve);
     void publishVoicing (int comb);
+    // Audio thread: the comb's published voicing curve. Lock-free, no allocation.
+    void copyPublishedVoicing (int comb, VoicingCurve& dest) const noexcept;
+    bool isModBipolar (int comb, const juce::String& target) const;
+    void setModBipolar (int comb, const juce::String& target, bool bipolar);
     void refreshBipolarFlags();
+    bool isLocked (const juce::String& parameterId) const;
+    void setLocked (const juce::String& parameterId, bool locked);
+    int getSelectedComb() const;
+    void setSelectedComb (int comb);
+    void setCombOn (int comb, bool on);
+    // One host change gesture around a write of a plain value (snapped into the
+    // parameter's range). A value that is not a finite number is not written.
+    void setParameterValueInGesture (const juce::String& parameterId, float plainValue);
+    juce::String getPresetName() const;
+    void setPresetName (const juce::String& name);
+    int getGenerationCount() const;
+    // An LFO-shape drag or voicing stroke: the shapes or curves sent in between
+    // make one undo step when the edit ends.
+    void beginContinuousEdit();
+    void endContinuousEdit();
+    bool isInContinuousEdit() const;
 
     //==== Plug-in state =======================================================
 
     //==== Undo and redo =======================================================
+    UndoSnapshot captureSnapshot() const;
+    void applySnapshot (const UndoSnapshot& snapshot);
+    void beginUndoGesture (const juce::String& name);
+    void commitPendingUndo(); // caller holds undoLock
+    void endUndoGesture();
+    bool undo();
+    bool redo();
+    bool canUndo() const;
+    bool canRedo() const;
+    // Any thread (a state restore): empties both stacks and ends an open edit.
+    void clearUndoHistory();
+    // Seconds; decides whether gestures of one name join a step. Tests replace it.
+    void setUndoClock (std::function<double()> clock);
+    static constexpr int maxUndoSteps = 64;
+    static constexpr double gestureJoinSeconds = 0.6;
 
     //==== Presets =============================================================
 
@@ -161,6 +203,11 @@ private:
     int gestureCounter = 0;
 
     juce::Random generatorRandom; // seeded randomly; the generator's only source
+
+    //==== Undo and redo (private) =============================================
+    friend class UndoTransaction;
+    bool isUndoSuspended() const noexcept { return transactionCount > 0 || applyingCount > 0; }
+    std::function<double()> undoClock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorvelCombProcessor)
 };
