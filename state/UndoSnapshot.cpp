@@ -17,8 +17,11 @@ namespace
 
 bool UndoSnapshot::isIgnoredKey (const juce::Identifier& key)
 {
-    return key == juce::Identifier ("uiScale") || key == juce::Identifier ("modPage")
-        || key == juce::Identifier ("comb") || key == juce::Identifier ("genCount");
+    static const juce::Identifier ignored[] { "uiScale", "modPage", "comb", "genCount" };
+    for (const auto& id : ignored)
+        if (key == id)
+            return true;
+    return false;
 }
 
 bool UndoSnapshot::matches (const UndoSnapshot& other) const
