@@ -231,3 +231,38 @@ TEST_F (SideState, PresetNameChangeIsNoStepOfItsOwn)
     EXPECT_EQ (processor.getPresetName(), "DRONE");
     EXPECT_FALSE (processor.canUndo());
 }
+
+TEST_F (SideState, RestoredStateWithNotANumberTextsGivesOnlyFiniteTablesAndCurves)
+{
+    auto ui = processor.getUiState();
+    ui.setProperty ("lfoShape", "0,nan,0;0.3,0.5,inf;0.6,0.2,0;1,0.8,-0.5", nullptr);
+    ui.setProperty ("lfoShape_3", "nan,nan,nan;0.5,nan,1", nullptr);
+    juce::StringArray voicing;
+    for (int i = 0; i < 48; ++i)
+        voicing.add (i % 2 == 0 ? "nan" : "inf");
+    ui.setProperty ("voicing_2", voicing.joinIntoString (","), nullptr);
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+
+    QuorvelCombProcessor restored;
+    restored.setStateInformation (state.getData(), (int) state.getSize());
+    ASSERT_EQ (restored.getUiState()["voicing_2"].toString(), voicing.joinIntoString (","));
+
+    for (int c = 0; c < 3; ++c)
+    {
+        for (const auto& p : restored.getLfoShape (c).points)
+            EXPECT_TRUE (std::isfinite (p.x) && std::isfinite (p.y) && std::isfinite (p.curve));
+        for (int i = 0; i <= 2048; ++i)
+            ASSERT_TRUE (std::isfinite (restored.readLfoTable (c, (float) i / 2048.0f))) << c << " " << i;
+
+        VoicingCurve curve {};
+        restored.copyPublishedVoicing (c, curve);
+        for (float v : curve)
+            ASSERT_TRUE (std::isfinite (v) && v >= 0.0f && v <= 1.0f);
+        for (float v : restored.getVoicing (c))
+            ASSERT_TRUE (std::isfinite (v));
+    }
+    // Comb 1 keeps its two finite points: 0.2 at the start, 0.8 at the end.
+    EXPECT_NEAR (restored.readLfoTable (0, 0.0f), 0.2f, 1e-6f);
+}
