@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "clap/ClapAbi.h"
+
+#include <memory>
+
+namespace qclap
+{
+
+// The processor's editor embedded in a window the host gives (X11 on Linux).
+// Lives from gui.create to gui.destroy; main thread only.
+class EditorView final : private juce::ComponentListener
+{
+public:
+    EditorView (juce::AudioProcessor& processor, const clap_host* host);
+    ~EditorView() override;
+
+    bool isValid() const noexcept { return editor != nullptr; }
+
+    bool getSize (uint32_t& width, uint32_t& height) const;
+    bool canResize() const;
+    bool getResizeHints (clap_gui_resize_hints& hints) const;
+    bool adjustSize (uint32_t& width, uint32_t& height) const;
+    bool setSize (uint32_t width, uint32_t height);
+    bool setParent (const clap_window& window);
+    bool show();
+    bool hide();
+
+private:
+    void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+
+    const clap_host* host;
+    const clap_host_gui* hostGui = nullptr;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    bool settingSizeForHost = false;
+};
+
+} // namespace qclap

@@ -1,0 +1,38 @@
+#include "clap/ClapStateStreams.h"
+
+namespace qclap
+{
+
+bool writeWholeBlock (const clap_ostream& stream, const void* data, size_t size)
+{
+    auto* bytes = static_cast<const char*> (data);
+    size_t written = 0;
+
+    while (written < size)
+    {
+        const int64_t n = stream.write (&stream, bytes + written, (uint64_t) (size - written));
+        if (n <= 0)
+            return false;
+        written += (size_t) n;
+    }
+
+    return true;
+}
+
+bool readWholeStream (const clap_istream& stream, juce::MemoryBlock& out)
+{
+    out.reset();
+    char chunk[16384];
+
+    for (;;)
+    {
+        const int64_t n = stream.read (&stream, chunk, sizeof (chunk));
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        out.append (chunk, (size_t) n);
+    }
+}
+
+} // namespace qclap

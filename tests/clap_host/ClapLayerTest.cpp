@@ -1,0 +1,315 @@
+// The CLAP layer in-process, over a probe processor that records what reaches it,
+// and over the real processor for edits made on the plug-in's side.
+
+#include "ClapTestHost.h"
+
+#include "clap/ClapParameterMap.h"
+#include "clap/ClapPlugin.h"
+
+#include <gtest/gtest.h>
+
+using namespace clapTest;
+
+namespace
+{
+// Records the MIDI and the blocks it is given; its output is the input times "gain".
+class ProbeProcessor final : public juce::AudioProcessor
+{
+public:
+    ProbeProcessor()
+        : juce::AudioProcessor (BusesProperties()
+                                    .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                    .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    {
+        addParameter (gain = new juce::AudioParameterFloat (juce::ParameterID { "gain", 1 }, "Gain", 0.0f, 2.0f, 1.0f));
+        addParameter (bypass = new juce::AudioParameterChoice (juce::ParameterID { "bypass", 1 }, "Bypass",
+                                                               juce::StringArray { "OFF", "ON" }, 0));
+    }
+
+    struct Message { int sample; juce::uint8 status, d1, d2; };
+    struct Block { int start, length; float gain; };
+
+    std::vector<Message> messages;
+    std::vector<Block> blocks;
+    int position = 0;
+
+    using juce::AudioProcessor::processBlock;
+
+    juce::AudioParameterFloat* gain;
+    juce::AudioParameterChoice* bypass;
+
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
+    {
+        for (const auto m : midi)
+        {
+            const auto* d = m.data;
+            messages.push_back ({ position + m.samplePosition, d[0], m.numBytes > 1 ? d[1] : (juce::uint8) 0,
+                                  m.numBytes > 2 ? d[2] : (juce::uint8) 0 });
+        }
+
+        const float g = gain->get();
+        blocks.push_back ({ position, buffer.getNumSamples(), g });
+        buffer.applyGain (g);
+        position += buffer.getNumSamples();
+    }
+
+    juce::AudioProcessorParameter* getBypassParameter() const override { return bypass; }
+    void getStateInformation (juce::MemoryBlock& block) override
+    {
+        const float values[2] = { gain->get(), (float) bypass->getIndex() };
+        block.replaceAll (values, sizeof (values));
+    }
+    void setStateInformation (const void* data, int size) override
+    {
+        if (size != 2 * (int) sizeof (float))
+            return;
+        const auto* values = static_cast<const float*> (data);
+        *gain = values[0];
+        *bypass = (int) values[1];
+    }
+
+    const juce::String getName() const override { return "Probe"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+};
+
+juce::AudioProcessor* lastMade = nullptr;
+juce::AudioProcessor* makeProbe() { return lastMade = new ProbeProcessor(); }
+juce::AudioProcessor* makeReal() { return lastMade = createPluginFilter(); }
+
+const clap_plugin_descriptor testDescriptor { QCLAP_VERSION_INIT, "test", "Test", "", "", "", "", "1", "", nullptr };
+
+struct Layer
+{
+    explicit Layer (juce::AudioProcessor* (*make)() = makeProbe)
+    {
+        auto* instance = new qclap::ClapPlugin (host.get(), &testDescriptor, make);
+        plugin = instance->clapPlugin();
+        processor = lastMade;
+        plugin->init (plugin);
+        params = extension<clap_plugin_params> (plugin, QCLAP_EXT_PARAMS);
+    }
+
+    ~Layer()
+    {
+        plugin->deactivate (plugin);
+        plugin->destroy (plugin);
+    }
+
+    ProbeProcessor& probe() { return *static_cast<ProbeProcessor*> (processor); }
+
+    clap_id idAt (uint32_t index) const
+    {
+        clap_param_info info {};
+        params->get_info (plugin, index, &info);
+        return info.id;
+    }
+
+    TestHost host;
+    const clap_plugin* plugin = nullptr;
+    juce::AudioProcessor* processor = nullptr;
+    const clap_plugin_params* params = nullptr;
+};
+
+void edit (juce::AudioProcessorParameter& p, float normalised)
+{
+    p.beginChangeGesture();
+    p.setValueNotifyingHost (normalised);
+    p.endChangeGesture();
+}
+} // namespace
+
+TEST (ClapLayer, NotesAndMidiArriveAtTheirSamples)
+{
+    Layer layer;
+    ASSERT_TRUE (layer.plugin->activate (layer.plugin, 48000.0, 1, 512));
+
+    InputEvents in;
+    in.noteOn (10, 60, 1.0);
+    in.midi (20, 0xe1, 0x00, 0x50);     // pitch bend, channel 2
+    in.paramValue (25, layer.idAt (0), 0.5); // splits the block between the notes
+    in.noteOff (30, 60);
+    in.choke (40, 62);
+    in.noteOff (50, -1, 3);             // every key on channel 4
+    in.choke (60, -1, 3);
+    in.noteOn (70, 64, 0.0);            // velocity 0 must not read as a release
+    in.midi (80, 0xf8, 0, 0);           // clock: ignored
+
+    AudioBlock audio (2, 512);
+    OutputEvents out;
+    auto pr = audio.makeProcess (512, in.get(), out.get());
+    ASSERT_EQ (layer.plugin->process (layer.plugin, &pr), QCLAP_PROCESS_CONTINUE);
+
+    using M = ProbeProcessor::Message;
+    const std::vector<M> expected { { 10, 0x90, 60, 127 }, { 20, 0xe1, 0x00, 0x50 }, { 30, 0x80, 60, 0 },
+                                    { 40, 0x80, 62, 0 },   { 50, 0xb3, 123, 0 },     { 60, 0xb3, 120, 0 },
+                                    { 70, 0x90, 64, 1 } };
+    const auto& got = layer.probe().messages;
+    ASSERT_EQ (got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (got[i].sample, expected[i].sample);
+        EXPECT_EQ (got[i].status, expected[i].status);
+        EXPECT_EQ (got[i].d1, expected[i].d1);
+        EXPECT_EQ (got[i].d2, expected[i].d2);
+    }
+}
+
+TEST (ClapLayer, ParameterEventsSplitTheBlockAtTheirSample)
+{
+    Layer layer;
+    ASSERT_TRUE (layer.plugin->activate (layer.plugin, 48000.0, 1, 256));
+
+    InputEvents in;
+    in.paramValue (0, layer.idAt (0), 1.5);
+    in.paramValue (100, layer.idAt (0), 0.5);
+
+    AudioBlock audio (2, 256);
+    for (auto& ch : audio.in)
+        std::fill (ch.begin(), ch.end(), 1.0f);
+    OutputEvents out;
+    auto pr = audio.makeProcess (256, in.get(), out.get());
+    ASSERT_EQ (layer.plugin->process (layer.plugin, &pr), QCLAP_PROCESS_CONTINUE);
+
+    const auto& blocks = layer.probe().blocks;
+    ASSERT_EQ (blocks.size(), 2u);
+    EXPECT_EQ (blocks[0].length, 100);
+    EXPECT_FLOAT_EQ (blocks[0].gain, 1.5f);
+    EXPECT_EQ (blocks[1].start, 100);
+    EXPECT_EQ (blocks[1].length, 156);
+    EXPECT_FLOAT_EQ (blocks[1].gain, 0.5f);
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        EXPECT_FLOAT_EQ (audio.out[(size_t) ch][99], 1.5f);
+        EXPECT_FLOAT_EQ (audio.out[(size_t) ch][100], 0.5f);
+    }
+
+    EXPECT_TRUE (out.events.empty()) << "host automation is not echoed";
+}
+
+TEST (ClapLayer, InPlaceBuffersAndMissingInputsAreHandled)
+{
+    Layer layer;
+    ASSERT_TRUE (layer.plugin->activate (layer.plugin, 48000.0, 1, 64));
+    layer.probe().gain->setValueNotifyingHost (layer.probe().gain->convertTo0to1 (2.0f));
+
+    // In place: the output buffers are the input buffers.
+    AudioBlock audio (2, 64);
+    std::fill (audio.in[0].begin(), audio.in[0].end(), 0.25f);
+    audio.outBuffer.data32 = audio.inPtrs.data();
+    InputEvents none;
+    OutputEvents out;
+    auto pr = audio.makeProcess (64, none.get(), out.get());
+    ASSERT_EQ (layer.plugin->process (layer.plugin, &pr), QCLAP_PROCESS_CONTINUE);
+    EXPECT_FLOAT_EQ (audio.in[0][63], 0.5f);
+
+    // No input port at all: silence in, silence out.
+    AudioBlock noInput (2, 64);
+    std::fill (noInput.out[0].begin(), noInput.out[0].end(), 9.0f);
+    pr = noInput.makeProcess (64, none.get(), out.get());
+    pr.audio_inputs_count = 0;
+    ASSERT_EQ (layer.plugin->process (layer.plugin, &pr), QCLAP_PROCESS_CONTINUE);
+    EXPECT_FLOAT_EQ (noInput.out[0][0], 0.0f);
+}
+
+TEST (ClapLayer, EditsOnThePluginSideReachTheHostAsGestures)
+{
+    Layer layer (makeReal);
+    juce::RangedAudioParameter* mix = nullptr;
+    uint32_t mixIndex = 0;
+    for (auto* p : layer.processor->getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && ranged->paramID == "mix")
+            mix = ranged, mixIndex = (uint32_t) p->getParameterIndex();
+    ASSERT_NE (mix, nullptr);
+
+    clap_param_info info {};
+    ASSERT_TRUE (layer.params->get_info (layer.plugin, mixIndex, &info));
+    ASSERT_STREQ (info.name, mix->getName (100).toRawUTF8());
+
+    edit (*mix, 0.75f);
+    EXPECT_GE (layer.host.flushRequests, 1) << "the host is asked to flush";
+
+    InputEvents none;
+    OutputEvents out;
+    layer.params->flush (layer.plugin, none.get(), out.get());
+
+    ASSERT_EQ (out.events.size(), 3u);
+    EXPECT_EQ (out.events[0].type, QCLAP_EVENT_PARAM_GESTURE_BEGIN);
+    EXPECT_EQ (out.events[1].type, QCLAP_EVENT_PARAM_VALUE);
+    EXPECT_EQ (out.events[2].type, QCLAP_EVENT_PARAM_GESTURE_END);
+    for (const auto& e : out.events)
+        EXPECT_EQ (e.paramId, info.id);
+    EXPECT_NEAR (out.events[1].value, mix->convertFrom0to1 (0.75f), 1e-6);
+
+    // While active, process() delivers them as well.
+    ASSERT_TRUE (layer.plugin->activate (layer.plugin, 48000.0, 1, 128));
+    edit (*mix, 0.1f);
+    AudioBlock audio (2, 128);
+    OutputEvents fromProcess;
+    auto pr = audio.makeProcess (128, none.get(), fromProcess.get());
+    ASSERT_EQ (layer.plugin->process (layer.plugin, &pr), QCLAP_PROCESS_CONTINUE);
+    ASSERT_EQ (fromProcess.events.size(), 3u);
+    EXPECT_EQ (fromProcess.events[1].paramId, info.id);
+}
+
+TEST (ClapLayer, AStateLoadIsReportedAsARescanNotAsEdits)
+{
+    Layer source, target;
+    edit (*source.probe().gain, 0.2f);
+    const auto saved = saveState (source.plugin, 3);
+    ASSERT_EQ (saved.size(), 2 * sizeof (float));
+
+    auto* state = extension<clap_plugin_state> (target.plugin, QCLAP_EXT_STATE);
+    MemoryInStream in (saved, 3);
+    ASSERT_TRUE (state->load (target.plugin, in.get()));
+    EXPECT_FLOAT_EQ (target.probe().gain->get(), source.probe().gain->get());
+
+    ASSERT_EQ (target.host.rescans.size(), 1u);
+    EXPECT_EQ (target.host.rescans[0], (uint32_t) QCLAP_PARAM_RESCAN_VALUES);
+
+    InputEvents none;
+    OutputEvents out;
+    target.params->flush (target.plugin, none.get(), out.get());
+    EXPECT_TRUE (out.events.empty());
+}
+
+TEST (ClapLayer, AFloodOfEditsEndsWithEveryValueResent)
+{
+    Layer layer;
+    for (int i = 0; i < 5000; ++i)
+        edit (*layer.probe().gain, (float) (i % 100) / 100.0f);
+
+    InputEvents none;
+    OutputEvents out;
+    layer.params->flush (layer.plugin, none.get(), out.get());
+
+    // The queue kept what fitted; the last events put the host back in step with every parameter.
+    ASSERT_GE (out.events.size(), 2u);
+    const auto& last = out.events.back();
+    EXPECT_EQ (last.type, QCLAP_EVENT_PARAM_VALUE);
+    EXPECT_EQ (last.paramId, layer.idAt (1));
+    const auto& beforeLast = out.events[out.events.size() - 2];
+    EXPECT_EQ (beforeLast.paramId, layer.idAt (0));
+    EXPECT_NEAR (beforeLast.value, layer.probe().gain->get(), 1e-6);
+}
+
+TEST (ClapLayer, ParameterIdsAreFixedHashesOfTheParameterIds)
+{
+    // Hosts store these ids in their projects: they must never change.
+    EXPECT_EQ (qclap::stableParamId ("bypass"), qclap::stableParamId (juce::String ("bypass")));
+    EXPECT_EQ (qclap::stableParamId ("freq"), 0x8db3dbf7u);
+    EXPECT_EQ (qclap::stableParamId ("mod_output_3"), 0xe732d0b3u);
+    EXPECT_NE (qclap::stableParamId ("freq"), qclap::stableParamId ("freq_2"));
+}

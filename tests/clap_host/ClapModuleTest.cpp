@@ -1,0 +1,442 @@
+// Loads the built "Quorvel Comb.clap" by path and drives it as a host would.
+
+#include "ClapTestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cmath>
+#include <memory>
+#include <set>
+
+using namespace clapTest;
+
+namespace
+{
+constexpr uint32_t expectedParameterCount = 162;
+constexpr double rate = 48000.0;
+constexpr uint32_t maxFrames = 512;
+
+class ClapModule : public ::testing::Test
+{
+public:
+    static void SetUpTestSuite()
+    {
+        library = dlopen (QC_CLAP_PATH, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE (library, nullptr) << dlerror();
+        entry = static_cast<const clap_plugin_entry*> (dlsym (library, QCLAP_ENTRY_SYMBOL));
+        ASSERT_NE (entry, nullptr);
+        ASSERT_TRUE (entry->init (QC_CLAP_PATH));
+        factory = static_cast<const clap_plugin_factory*> (entry->get_factory (QCLAP_PLUGIN_FACTORY_ID));
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (entry != nullptr)
+            entry->deinit();
+        if (library != nullptr)
+            dlclose (library);
+        entry = nullptr;
+        library = nullptr;
+    }
+
+    // One plug-in instance with its own host.
+    struct Instance
+    {
+        Instance()
+        {
+            plugin = factory->create_plugin (factory, host.get(), "com.zubo.quorvelcomb");
+            if (plugin != nullptr && ! plugin->init (plugin))
+                ADD_FAILURE() << "init failed";
+        }
+
+        ~Instance()
+        {
+            if (plugin == nullptr)
+                return;
+            if (active)
+                plugin->deactivate (plugin);
+            plugin->destroy (plugin);
+        }
+
+        bool activate()
+        {
+            active = plugin->activate (plugin, rate, 1, maxFrames);
+            return active;
+        }
+
+        const clap_plugin_params& params() const { return *extension<clap_plugin_params> (plugin, QCLAP_EXT_PARAMS); }
+
+        double value (clap_id id) const
+        {
+            double v = std::nan ("");
+            params().get_value (plugin, id, &v);
+            return v;
+        }
+
+        clap_id idOf (const std::string& name) const
+        {
+            auto all = allParams (plugin);
+            auto* p = findParam (all, name);
+            return p != nullptr ? p->info.id : QCLAP_INVALID_ID;
+        }
+
+        void flush (const InputEvents& in, OutputEvents& out) { params().flush (plugin, in.get(), out.get()); }
+
+        // Runs `blocks` blocks; an impulse at the start of the first when asked. Returns the left channel.
+        std::vector<float> run (int blocks, bool impulse, InputEvents* firstBlockEvents = nullptr)
+        {
+            std::vector<float> left;
+            AudioBlock audio (2, maxFrames);
+            InputEvents none;
+            OutputEvents out;
+
+            for (int b = 0; b < blocks; ++b)
+            {
+                for (auto& ch : audio.in)
+                    std::fill (ch.begin(), ch.end(), 0.0f);
+                if (b == 0 && impulse)
+                    audio.in[0][0] = audio.in[1][0] = 1.0f;
+
+                const auto* events = (b == 0 && firstBlockEvents != nullptr) ? firstBlockEvents->get() : none.get();
+                auto pr = audio.makeProcess (maxFrames, events, out.get());
+                EXPECT_EQ (plugin->process (plugin, &pr), QCLAP_PROCESS_CONTINUE);
+                left.insert (left.end(), audio.out[0].begin(), audio.out[0].end());
+
+                for (auto& ch : audio.out)
+                    for (float s : ch)
+                        EXPECT_TRUE (std::isfinite (s));
+            }
+            return left;
+        }
+
+        TestHost host;
+        const clap_plugin* plugin = nullptr;
+        bool active = false;
+    };
+
+    static void* library;
+    static const clap_plugin_entry* entry;
+    static const clap_plugin_factory* factory;
+};
+
+void* ClapModule::library = nullptr;
+const clap_plugin_entry* ClapModule::entry = nullptr;
+const clap_plugin_factory* ClapModule::factory = nullptr;
+
+double energy (const std::vector<float>& x, size_t from, size_t to)
+{
+    double e = 0.0;
+    for (size_t i = from; i < to && i < x.size(); ++i)
+        e += (double) x[i] * x[i];
+    return e;
+}
+} // namespace
+
+TEST_F (ClapModule, EntryOffersOnePluginFactory)
+{
+    EXPECT_EQ (entry->clap_version.major, 1u);
+    EXPECT_GE (entry->clap_version.minor, 2u);
+    ASSERT_NE (factory, nullptr);
+    EXPECT_EQ (entry->get_factory ("clap.preset-discovery-factory/2"), nullptr);
+    EXPECT_EQ (factory->get_plugin_count (factory), 1u);
+    EXPECT_EQ (factory->get_plugin_descriptor (factory, 1), nullptr);
+}
+
+TEST_F (ClapModule, DescriptorNamesTheProduct)
+{
+    const clap_plugin_descriptor* d = factory->get_plugin_descriptor (factory, 0);
+    ASSERT_NE (d, nullptr);
+    EXPECT_EQ (d->clap_version.major, 1u);
+    EXPECT_STREQ (d->id, "com.zubo.quorvelcomb");
+    EXPECT_STREQ (d->name, "Quorvel Comb");
+    EXPECT_STREQ (d->vendor, "Quorvel Software Company");
+    EXPECT_EQ (std::string (d->url).rfind ("https://", 0), 0u);
+    EXPECT_NE (std::string (d->url).find (".example."), std::string::npos);
+    EXPECT_STREQ (d->manual_url, "");
+    EXPECT_STREQ (d->support_url, "");
+    EXPECT_STREQ (d->version, "1.0.2");
+
+    std::vector<std::string> features;
+    for (auto* f = d->features; f != nullptr && *f != nullptr; ++f)
+        features.emplace_back (*f);
+    EXPECT_EQ (features, (std::vector<std::string> { "audio-effect", "filter" }));
+
+    TestHost host;
+    EXPECT_EQ (factory->create_plugin (factory, host.get(), "com.zubo.other"), nullptr);
+    EXPECT_EQ (factory->create_plugin (factory, nullptr, "com.zubo.quorvelcomb"), nullptr);
+}
+
+TEST_F (ClapModule, PortsAreOneMainStereoPairAndOneNoteInput)
+{
+    Instance inst;
+    ASSERT_NE (inst.plugin, nullptr);
+    auto* ports = extension<clap_plugin_audio_ports> (inst.plugin, QCLAP_EXT_AUDIO_PORTS);
+    ASSERT_NE (ports, nullptr);
+
+    for (bool isInput : { true, false })
+    {
+        ASSERT_EQ (ports->count (inst.plugin, isInput), 1u);
+        clap_audio_port_info info {};
+        ASSERT_TRUE (ports->get (inst.plugin, 0, isInput, &info));
+        EXPECT_STREQ (info.name, isInput ? "Input" : "Output");
+        EXPECT_EQ (info.channel_count, 2u);
+        EXPECT_STREQ (info.port_type, QCLAP_PORT_STEREO);
+        EXPECT_NE (info.flags & QCLAP_AUDIO_PORT_IS_MAIN, 0u);
+        EXPECT_FALSE (ports->get (inst.plugin, 1, isInput, &info));
+    }
+
+    auto* notes = extension<clap_plugin_note_ports> (inst.plugin, QCLAP_EXT_NOTE_PORTS);
+    ASSERT_NE (notes, nullptr);
+    EXPECT_EQ (notes->count (inst.plugin, false), 0u);
+    ASSERT_EQ (notes->count (inst.plugin, true), 1u);
+    clap_note_port_info noteInfo {};
+    ASSERT_TRUE (notes->get (inst.plugin, 0, true, &noteInfo));
+    EXPECT_NE (noteInfo.supported_dialects & QCLAP_NOTE_DIALECT_CLAP, 0u);
+    EXPECT_NE (noteInfo.supported_dialects & QCLAP_NOTE_DIALECT_MIDI, 0u);
+}
+
+TEST_F (ClapModule, MonoIsOfferedWithEqualInputAndOutput)
+{
+    Instance inst;
+    auto* configs = extension<clap_plugin_audio_ports_config> (inst.plugin, QCLAP_EXT_AUDIO_PORTS_CONFIG);
+    auto* configurable = extension<clap_plugin_configurable_audio_ports> (inst.plugin, QCLAP_EXT_CONFIGURABLE_AUDIO_PORTS);
+    auto* ports = extension<clap_plugin_audio_ports> (inst.plugin, QCLAP_EXT_AUDIO_PORTS);
+    ASSERT_NE (configs, nullptr);
+    ASSERT_NE (configurable, nullptr);
+
+    ASSERT_EQ (configs->count (inst.plugin), 2u);
+    clap_audio_ports_config mono {};
+    ASSERT_TRUE (configs->get (inst.plugin, 1, &mono));
+    EXPECT_EQ (mono.main_input_channel_count, 1u);
+    EXPECT_EQ (mono.main_output_channel_count, 1u);
+
+    ASSERT_TRUE (configs->select (inst.plugin, mono.id));
+    clap_audio_port_info info {};
+    ASSERT_TRUE (ports->get (inst.plugin, 0, false, &info));
+    EXPECT_EQ (info.channel_count, 1u);
+    EXPECT_STREQ (info.port_type, QCLAP_PORT_MONO);
+
+    const clap_audio_port_configuration_request stereoBoth[] = { { true, 0, 2, QCLAP_PORT_STEREO, nullptr },
+                                                                   { false, 0, 2, QCLAP_PORT_STEREO, nullptr } };
+    const clap_audio_port_configuration_request stereoOutOnly[] = { { false, 0, 2, QCLAP_PORT_STEREO, nullptr } };
+    const clap_audio_port_configuration_request surround[] = { { true, 0, 6, nullptr, nullptr },
+                                                                 { false, 0, 6, nullptr, nullptr } };
+
+    EXPECT_FALSE (configurable->can_apply_configuration (inst.plugin, stereoOutOnly, 1)); // input would stay mono
+    EXPECT_FALSE (configurable->can_apply_configuration (inst.plugin, surround, 2));
+    ASSERT_TRUE (configurable->apply_configuration (inst.plugin, stereoBoth, 2));
+    ASSERT_TRUE (ports->get (inst.plugin, 0, true, &info));
+    EXPECT_EQ (info.channel_count, 2u);
+
+    // A mono instance processes a mono block.
+    ASSERT_TRUE (configs->select (inst.plugin, mono.id));
+    ASSERT_TRUE (inst.activate());
+    EXPECT_FALSE (configs->select (inst.plugin, 0)) << "layouts change only while inactive";
+    AudioBlock audio (1, maxFrames);
+    audio.in[0][0] = 1.0f;
+    InputEvents none;
+    OutputEvents out;
+    auto pr = audio.makeProcess (maxFrames, none.get(), out.get());
+    EXPECT_EQ (inst.plugin->process (inst.plugin, &pr), QCLAP_PROCESS_CONTINUE);
+    for (float s : audio.out[0])
+        EXPECT_TRUE (std::isfinite (s));
+}
+
+TEST_F (ClapModule, ParametersAreTheFullSetWithStableIds)
+{
+    Instance a, b;
+    const auto pa = allParams (a.plugin), pb = allParams (b.plugin);
+    ASSERT_EQ (pa.size(), expectedParameterCount);
+    ASSERT_EQ (pb.size(), pa.size());
+
+    std::set<clap_id> ids;
+    int bypassCount = 0;
+    const auto& params = a.params();
+
+    for (size_t i = 0; i < pa.size(); ++i)
+    {
+        const auto& p = pa[i];
+        SCOPED_TRACE (p.name);
+        EXPECT_FALSE (p.name.empty());
+        EXPECT_NE (p.info.id, QCLAP_INVALID_ID);
+        EXPECT_TRUE (ids.insert (p.info.id).second) << "duplicate id";
+        EXPECT_EQ (pb[i].info.id, p.info.id) << "ids differ between instances";
+        EXPECT_EQ (pb[i].name, p.name);
+        EXPECT_LT (p.info.min_value, p.info.max_value);
+        EXPECT_GE (p.info.default_value, p.info.min_value);
+        EXPECT_LE (p.info.default_value, p.info.max_value);
+        EXPECT_NE (p.info.flags & QCLAP_PARAM_IS_AUTOMATABLE, 0u);
+        EXPECT_DOUBLE_EQ (a.value (p.info.id), p.info.default_value);
+
+        char text[QCLAP_NAME_SIZE] = {};
+        ASSERT_TRUE (params.value_to_text (a.plugin, p.info.id, p.info.default_value, text, sizeof (text)));
+        EXPECT_STRNE (text, "");
+
+        if ((p.info.flags & QCLAP_PARAM_IS_BYPASS) != 0)
+        {
+            ++bypassCount;
+            EXPECT_EQ (p.name, "Bypass");
+            EXPECT_NE (p.info.flags & QCLAP_PARAM_IS_STEPPED, 0u);
+            EXPECT_EQ (p.info.min_value, 0.0);
+            EXPECT_EQ (p.info.max_value, 1.0);
+        }
+    }
+
+    EXPECT_EQ (bypassCount, 1);
+
+    struct Expected { const char* name; double min, max, def; bool stepped; const char* defaultText; };
+    const Expected table[] = {
+        { "Output", -24.0, 12.0, 0.0, false, nullptr },
+        { "Bypass", 0.0, 1.0, 0.0, true, "OFF" },
+        { "C1 On", 0.0, 1.0, 1.0, true, "ON" },
+        { "C2 On", 0.0, 1.0, 0.0, true, "OFF" },
+        { "C3 Density", 1.0, 16.0, 6.0, true, nullptr },
+        { "C1 Freq", 20.0, 10000.0, 110.0, false, nullptr },
+        { "C2 Disperser Freq", 70.0, 18500.0, 1500.0, false, nullptr },
+    };
+
+    for (const auto& e : table)
+    {
+        SCOPED_TRACE (e.name);
+        auto* p = findParam (pa, e.name);
+        ASSERT_NE (p, nullptr);
+        EXPECT_NEAR (p->info.min_value, e.min, 1e-4);
+        EXPECT_NEAR (p->info.max_value, e.max, 1e-3);
+        EXPECT_NEAR (p->info.default_value, e.def, 1e-3);
+        EXPECT_EQ ((p->info.flags & QCLAP_PARAM_IS_STEPPED) != 0, e.stepped);
+
+        if (e.defaultText != nullptr)
+        {
+            char text[64] = {};
+            ASSERT_TRUE (params.value_to_text (a.plugin, p->info.id, e.def, text, sizeof (text)));
+            EXPECT_STREQ (text, e.defaultText);
+        }
+    }
+
+    // Typed text goes through the parameters' own parsing.
+    double typed = 0.0;
+    ASSERT_TRUE (params.text_to_value (a.plugin, findParam (pa, "C3 Density")->info.id, "9", &typed));
+    EXPECT_DOUBLE_EQ (typed, 9.0);
+    ASSERT_TRUE (params.text_to_value (a.plugin, findParam (pa, "Bypass")->info.id, "ON", &typed));
+    EXPECT_DOUBLE_EQ (typed, 1.0);
+
+    double v = 0.0;
+    EXPECT_FALSE (params.get_value (a.plugin, QCLAP_INVALID_ID, &v));
+}
+
+TEST_F (ClapModule, ActivatesWithNoLatencyAndATenSecondTail)
+{
+    Instance inst;
+    ASSERT_TRUE (inst.activate());
+    auto* latency = extension<clap_plugin_latency> (inst.plugin, QCLAP_EXT_LATENCY);
+    auto* tail = extension<clap_plugin_tail> (inst.plugin, QCLAP_EXT_TAIL);
+    ASSERT_NE (latency, nullptr);
+    ASSERT_NE (tail, nullptr);
+    EXPECT_EQ (latency->get (inst.plugin), 0u);
+    EXPECT_EQ (tail->get (inst.plugin), 480000u);
+    EXPECT_TRUE (inst.plugin->start_processing (inst.plugin));
+    inst.plugin->stop_processing (inst.plugin);
+    inst.plugin->reset (inst.plugin);
+}
+
+TEST_F (ClapModule, AnImpulseRingsAtTheDefaultState)
+{
+    Instance inst;
+    ASSERT_TRUE (inst.activate());
+    const auto out = inst.run (8, true);
+
+    // Comb 1 is on by default: the impulse keeps sounding well after it has passed.
+    EXPECT_GT (energy (out, 2048, out.size()), 1e-6);
+}
+
+TEST_F (ClapModule, ParameterEventsTakeEffectInTheBlock)
+{
+    Instance inst;
+    ASSERT_TRUE (inst.activate());
+    const clap_id mix = inst.idOf ("C1 Mix");
+    const clap_id density = inst.idOf ("C1 Density");
+    ASSERT_NE (mix, QCLAP_INVALID_ID);
+
+    InputEvents events;
+    events.paramValue (100, mix, 0.25);
+    events.paramValue (300, density, 9.0);
+    inst.run (1, true, &events);
+
+    EXPECT_NEAR (inst.value (mix), 0.25, 1e-6);
+    EXPECT_DOUBLE_EQ (inst.value (density), 9.0);
+
+    // Out-of-range values are held to the range.
+    InputEvents wild;
+    wild.paramValue (0, mix, 7.0);
+    OutputEvents out;
+    inst.flush (wild, out);
+    EXPECT_DOUBLE_EQ (inst.value (mix), 1.0);
+    EXPECT_TRUE (out.events.empty()) << "a host change is not echoed back";
+}
+
+TEST_F (ClapModule, NoteEventsReachTheProcessor)
+{
+    // With keytracking on, a note retunes comb 1: the ringing differs from the same block without it.
+    std::vector<float> played, silent;
+
+    for (bool withNote : { true, false })
+    {
+        Instance inst;
+        ASSERT_TRUE (inst.activate());
+        const clap_id keytrack = inst.idOf ("C1 Keytrack");
+        ASSERT_NE (keytrack, QCLAP_INVALID_ID);
+
+        InputEvents events;
+        events.paramValue (0, keytrack, 1.0);
+        if (withNote)
+            events.noteOn (0, 69, 0.8);
+        (withNote ? played : silent) = inst.run (8, true, &events);
+    }
+
+    double difference = 0.0;
+    for (size_t i = 0; i < played.size(); ++i)
+        difference += std::abs ((double) played[i] - silent[i]);
+    EXPECT_GT (difference, 1e-3);
+}
+
+TEST_F (ClapModule, StateMovesBetweenInstancesUnchanged)
+{
+    Instance a;
+    InputEvents edits;
+    edits.paramValue (0, a.idOf ("C1 Mix"), 0.2);
+    edits.paramValue (0, a.idOf ("C2 On"), 1.0);
+    edits.paramValue (0, a.idOf ("C3 Density"), 11.0);
+    edits.paramValue (0, a.idOf ("Output"), -6.5);
+    OutputEvents ignored;
+    a.flush (edits, ignored);
+
+    // Hosts may move the block in small pieces.
+    const auto saved = saveState (a.plugin, 7);
+    ASSERT_FALSE (saved.empty());
+
+    Instance b;
+    auto* state = extension<clap_plugin_state> (b.plugin, QCLAP_EXT_STATE);
+    ASSERT_NE (state, nullptr);
+    MemoryInStream in (saved, 5);
+    ASSERT_TRUE (state->load (b.plugin, in.get()));
+
+    ASSERT_FALSE (b.host.rescans.empty());
+    EXPECT_NE (b.host.rescans.back() & QCLAP_PARAM_RESCAN_VALUES, 0u);
+
+    for (const auto& p : allParams (a.plugin))
+        EXPECT_DOUBLE_EQ (b.value (p.info.id), a.value (p.info.id)) << p.name;
+
+    EXPECT_EQ (saveState (b.plugin), saved);
+}
+
+TEST_F (ClapModule, ARefusingStreamFailsTheSave)
+{
+    Instance inst;
+    auto* state = extension<clap_plugin_state> (inst.plugin, QCLAP_EXT_STATE);
+    clap_ostream full { nullptr, [] (const clap_ostream*, const void*, uint64_t) -> int64_t { return -1; } };
+    EXPECT_FALSE (state->save (inst.plugin, &full));
+    clap_istream broken { nullptr, [] (const clap_istream*, void*, uint64_t) -> int64_t { return -1; } };
+    EXPECT_FALSE (state->load (inst.plugin, &broken));
+}
