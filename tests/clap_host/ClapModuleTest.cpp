@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
 #include <dlfcn.h>
+#include <poll.h>
 
 #include <cmath>
 #include <memory>
@@ -439,4 +441,98 @@ TEST_F (ClapModule, ARefusingStreamFailsTheSave)
     EXPECT_FALSE (state->save (inst.plugin, &full));
     clap_istream broken { nullptr, [] (const clap_istream*, void*, uint64_t) -> int64_t { return -1; } };
     EXPECT_FALSE (state->load (inst.plugin, &broken));
+}
+
+TEST_F (ClapModule, TheEditorLivesInTheHostsX11Window)
+{
+    Display* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        GTEST_SKIP() << "no X display";
+
+    // Like any desktop host, keep X errors from ending the process: on a bare X server without a
+    // window manager the framework sets properties whose atoms do not exist.
+    XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+
+    {
+        Instance inst;
+        auto* gui = extension<clap_plugin_gui> (inst.plugin, QCLAP_EXT_GUI);
+        auto* fdExt = extension<clap_plugin_posix_fd_support> (inst.plugin, QCLAP_EXT_POSIX_FD_SUPPORT);
+        auto* timerExt = extension<clap_plugin_timer_support> (inst.plugin, QCLAP_EXT_TIMER_SUPPORT);
+        ASSERT_NE (gui, nullptr);
+        ASSERT_NE (fdExt, nullptr);
+        ASSERT_NE (timerExt, nullptr);
+
+        EXPECT_TRUE (gui->is_api_supported (inst.plugin, QCLAP_WINDOW_API_X11, false));
+        EXPECT_FALSE (gui->is_api_supported (inst.plugin, QCLAP_WINDOW_API_X11, true));
+        EXPECT_FALSE (gui->is_api_supported (inst.plugin, QCLAP_WINDOW_API_WIN32, false));
+        const char* api = nullptr;
+        bool floating = true;
+        ASSERT_TRUE (gui->get_preferred_api (inst.plugin, &api, &floating));
+        EXPECT_STREQ (api, QCLAP_WINDOW_API_X11);
+        EXPECT_FALSE (floating);
+
+        ASSERT_TRUE (gui->create (inst.plugin, QCLAP_WINDOW_API_X11, false));
+        uint32_t width = 0, height = 0;
+        ASSERT_TRUE (gui->get_size (inst.plugin, &width, &height));
+        EXPECT_GT (width, 0u);
+        EXPECT_GT (height, 0u);
+
+        const Window parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, width, height, 0, 0, 0);
+        XMapWindow (display, parent);
+        XSync (display, False);
+
+        clap_window window {};
+        window.api = QCLAP_WINDOW_API_X11;
+        window.x11 = parent;
+        ASSERT_TRUE (gui->set_parent (inst.plugin, &window));
+        ASSERT_TRUE (gui->show (inst.plugin));
+
+        // The framework's loop runs only through what the host watches for it.
+        EXPECT_FALSE (inst.host.fds.empty());
+        for (int i = 0; i < 50; ++i)
+        {
+            std::vector<pollfd> polled;
+            for (int fd : inst.host.fds)
+                polled.push_back ({ fd, POLLIN, 0 });
+            poll (polled.data(), polled.size(), 10);
+            for (auto& p : polled)
+                if ((p.revents & POLLIN) != 0)
+                    fdExt->on_fd (inst.plugin, p.fd, QCLAP_POSIX_FD_READ);
+            for (clap_id t : std::set<clap_id> (inst.host.timers))
+                timerExt->on_timer (inst.plugin, t);
+        }
+
+        Window root = 0, parentOfParent = 0, *children = nullptr;
+        unsigned int numChildren = 0;
+        ASSERT_TRUE (XQueryTree (display, parent, &root, &parentOfParent, &children, &numChildren));
+        EXPECT_GE (numChildren, 1u) << "the editor's window sits inside the host's";
+        if (children != nullptr)
+            XFree (children);
+
+        if (gui->can_resize (inst.plugin))
+        {
+            uint32_t w = width + 40, h = height + 30;
+            ASSERT_TRUE (gui->adjust_size (inst.plugin, &w, &h));
+            EXPECT_TRUE (gui->set_size (inst.plugin, w, h));
+            uint32_t gotW = 0, gotH = 0;
+            gui->get_size (inst.plugin, &gotW, &gotH);
+            EXPECT_EQ (gotW, w);
+            EXPECT_EQ (gotH, h);
+            EXPECT_TRUE (inst.host.resizeRequests.empty()) << "a host resize is not bounced back";
+        }
+
+        EXPECT_TRUE (gui->hide (inst.plugin));
+        gui->destroy (inst.plugin);
+        XDestroyWindow (display, parent);
+        XSync (display, False);
+
+        // Nothing stays registered with the host once the instance is gone.
+        auto& host = inst.host;
+        inst.plugin->destroy (inst.plugin);
+        inst.plugin = nullptr;
+        EXPECT_TRUE (host.fds.empty());
+        EXPECT_TRUE (host.timers.empty());
+    }
+
+    XCloseDisplay (display);
 }
