@@ -666,4 +666,10 @@ static_assert (offsetof (clap_event_param_value, value) == 48, "param value layo
 static_assert (sizeof (clap_event_param_gesture) == 20, "gesture event layout");
 static_assert (sizeof (clap_event_midi) == 24, "midi event layout");
 static_assert (offsetof (clap_param_info, min_value) == 1296, "param info layout");
+static_assert (sizeof (clap_event_transport) == 104, "transport event layout");
+static_assert (sizeof (clap_audio_buffer) == 32, "audio buffer layout");
+static_assert (sizeof (clap_process) == 64, "process layout");
+static_assert (sizeof (clap_plugin_descriptor) == 88, "descriptor layout");
+static_assert (sizeof (clap_audio_port_info) == 288, "audio port info layout");
+static_assert (offsetof (clap_window, x11) == 8, "window layout");
 #endif
