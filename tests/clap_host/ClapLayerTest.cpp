@@ -8,7 +8,36 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
 using namespace clapTest;
+
+// Counts heap allocations while a test asks for it, to show that process() makes none.
+namespace
+{
+std::atomic<bool> countingAllocations { false };
+std::atomic<int> allocationCount { 0 };
+
+void* countedAlloc (std::size_t size)
+{
+    if (countingAllocations.load (std::memory_order_relaxed))
+        allocationCount.fetch_add (1, std::memory_order_relaxed);
+    if (void* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+} // namespace
+
+void* operator new (std::size_t size) { return countedAlloc (size); }
+void* operator new[] (std::size_t size) { return countedAlloc (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return std::malloc (size == 0 ? 1 : size); }
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return std::malloc (size == 0 ? 1 : size); }
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 
 namespace
 {
@@ -24,6 +53,8 @@ public:
         addParameter (gain = new juce::AudioParameterFloat (juce::ParameterID { "gain", 1 }, "Gain", 0.0f, 2.0f, 1.0f));
         addParameter (bypass = new juce::AudioParameterChoice (juce::ParameterID { "bypass", 1 }, "Bypass",
                                                                juce::StringArray { "OFF", "ON" }, 0));
+        messages.reserve (1 << 16);
+        blocks.reserve (1 << 16);
     }
 
     struct Message { int sample; juce::uint8 status, d1, d2; };
@@ -312,4 +343,45 @@ TEST (ClapLayer, ParameterIdsAreFixedHashesOfTheParameterIds)
     EXPECT_EQ (qclap::stableParamId ("freq"), 0x8db3dbf7u);
     EXPECT_EQ (qclap::stableParamId ("mod_output_3"), 0xe732d0b3u);
     EXPECT_NE (qclap::stableParamId ("freq"), qclap::stableParamId ("freq_2"));
+}
+
+TEST (ClapLayer, ProcessAllocatesNothing)
+{
+    for (auto* make : { makeProbe, makeReal })
+    {
+        Layer layer (make);
+        ASSERT_TRUE (layer.plugin->activate (layer.plugin, 48000.0, 1, 512));
+
+        auto& firstParam = *layer.processor->getParameters()[0];
+        const clap_id firstId = layer.idAt (0);
+
+        InputEvents in;
+        for (uint32_t t = 0; t < 512; t += 16)
+        {
+            in.noteOn (t, (int16_t) (40 + t % 40), 0.7);
+            in.midi (t + 3, 0xe0, 0x10, 0x40);
+            in.paramValue (t + 5, firstId, (t % 32 == 0) ? 0.2 : 0.8);
+            in.noteOff (t + 9, -1);
+        }
+
+        AudioBlock audio (2, 512);
+        audio.in[0][0] = 1.0f;
+        OutputEvents out;
+        out.events.reserve (4096);
+
+        // The first block and the queued edits are made outside the counted part.
+        auto pr = audio.makeProcess (512, in.get(), out.get());
+        layer.plugin->process (layer.plugin, &pr);
+        edit (firstParam, 0.3f);
+        edit (firstParam, 0.6f);
+
+        allocationCount = 0;
+        countingAllocations = true;
+        for (int block = 0; block < 4; ++block)
+            layer.plugin->process (layer.plugin, &pr);
+        countingAllocations = false;
+
+        EXPECT_EQ (allocationCount.load(), 0);
+        EXPECT_GE (out.events.size(), 6u) << "the queued edits went out";
+    }
 }
