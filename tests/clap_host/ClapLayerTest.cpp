@@ -105,8 +105,20 @@ public:
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override
+    {
+        struct Editor final : juce::AudioProcessorEditor
+        {
+            explicit Editor (juce::AudioProcessor& p) : juce::AudioProcessorEditor (p)
+            {
+                setResizable (true, false);
+                setResizeLimits (200, 100, 2000, 1000);
+                setSize (400, 200);
+            }
+        };
+        return new Editor (*this);
+    }
+    bool hasEditor() const override { return true; }
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
@@ -343,6 +355,17 @@ TEST (ClapLayer, ParameterIdsAreFixedHashesOfTheParameterIds)
     EXPECT_EQ (qclap::stableParamId ("freq"), 0x8db3dbf7u);
     EXPECT_EQ (qclap::stableParamId ("mod_output_3"), 0xe732d0b3u);
     EXPECT_NE (qclap::stableParamId ("freq"), qclap::stableParamId ("freq_2"));
+
+    // No two of the real parameters collide, so no id depends on the parameters' order.
+    Layer layer (makeReal);
+    const auto& all = layer.processor->getParameters();
+    ASSERT_EQ (layer.params->count (layer.plugin), (uint32_t) all.size());
+    for (int i = 0; i < all.size(); ++i)
+    {
+        auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (all[i]);
+        ASSERT_NE (withId, nullptr);
+        EXPECT_EQ (layer.idAt ((uint32_t) i), qclap::stableParamId (withId->paramID)) << withId->paramID;
+    }
 }
 
 TEST (ClapLayer, ProcessAllocatesNothing)
@@ -384,4 +407,33 @@ TEST (ClapLayer, ProcessAllocatesNothing)
         EXPECT_EQ (allocationCount.load(), 0);
         EXPECT_GE (out.events.size(), 6u) << "the queued edits went out";
     }
+}
+
+TEST (ClapLayer, EditorSizeChangesGoBothWays)
+{
+    Layer layer;
+    auto* gui = extension<clap_plugin_gui> (layer.plugin, QCLAP_EXT_GUI);
+    ASSERT_TRUE (gui->create (layer.plugin, QCLAP_WINDOW_API_X11, false));
+    auto* editor = layer.processor->getActiveEditor();
+    ASSERT_NE (editor, nullptr);
+
+    // The editor resizes itself: the host is asked to follow.
+    editor->setSize (500, 300);
+    ASSERT_EQ (layer.host.resizeRequests.size(), 1u);
+    EXPECT_EQ (layer.host.resizeRequests[0], std::make_pair (500u, 300u));
+
+    // The host resizes: the editor follows, within its limits, and nothing is bounced back.
+    ASSERT_TRUE (gui->can_resize (layer.plugin));
+    uint32_t w = 5000, h = 50;
+    ASSERT_TRUE (gui->adjust_size (layer.plugin, &w, &h));
+    EXPECT_EQ (w, 2000u);
+    EXPECT_EQ (h, 100u);
+    EXPECT_FALSE (gui->set_size (layer.plugin, 5000, 50)) << "a size outside the limits is refused";
+    ASSERT_TRUE (gui->set_size (layer.plugin, 640, 360));
+    EXPECT_EQ (editor->getWidth(), 640);
+    EXPECT_EQ (editor->getHeight(), 360);
+    EXPECT_EQ (layer.host.resizeRequests.size(), 1u);
+
+    gui->destroy (layer.plugin);
+    EXPECT_EQ (layer.processor->getActiveEditor(), nullptr);
 }
