@@ -145,6 +145,8 @@ struct Layer
 
     ~Layer()
     {
+        if (plugin == nullptr)
+            return;
         plugin->deactivate (plugin);
         plugin->destroy (plugin);
     }
@@ -436,4 +438,32 @@ TEST (ClapLayer, EditorSizeChangesGoBothWays)
 
     gui->destroy (layer.plugin);
     EXPECT_EQ (layer.processor->getActiveEditor(), nullptr);
+}
+
+TEST (ClapLayer, TheFrameworksLoopMovesToTheNextInstance)
+{
+    auto first = std::make_unique<Layer>();
+    Layer second;
+
+    // The framework's descriptors are watched by one host at a time; every instance has a timer.
+    EXPECT_FALSE (first->host.fds.empty());
+    EXPECT_TRUE (second.host.fds.empty());
+    EXPECT_EQ (first->host.timers.size(), 1u);
+    EXPECT_EQ (second.host.timers.size(), 1u);
+
+    const auto fds = first->host.fds;
+    auto& firstHost = first->host;
+    first->plugin->destroy (first->plugin);
+    first->plugin = nullptr;
+    EXPECT_TRUE (firstHost.fds.empty());
+    EXPECT_TRUE (firstHost.timers.empty());
+    EXPECT_EQ (second.host.fds, fds);
+
+    // A message posted to the framework arrives when the host reports its descriptor ready.
+    bool delivered = false;
+    juce::MessageManager::callAsync ([&] { delivered = true; });
+    auto* fdExt = extension<clap_plugin_posix_fd_support> (second.plugin, QCLAP_EXT_POSIX_FD_SUPPORT);
+    for (int fd : second.host.fds)
+        fdExt->on_fd (second.plugin, fd, QCLAP_POSIX_FD_READ);
+    EXPECT_TRUE (delivered);
 }
