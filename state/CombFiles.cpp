@@ -1,0 +1,134 @@
+#include "state/CombFiles.h"
+
+#include "processor/QuorvelCombProcessor.h"
+#include "state/PresetFileRules.h"
+
+namespace
+{
+const juce::String combExtension (".comb");
+const juce::String combRootTag ("QuorvelCombUnit");
+constexpr int combFileVersion = 1;
+
+// The 51 parameters of one comb that a comb file keeps, by base ID; the on switch is not one.
+const juce::StringArray& getCombFileParameterIds()
+{
+    static const juce::StringArray ids = []
+    {
+        juce::StringArray list;
+        for (auto* id : qc::mainKnobIds)
+            list.add (id);
+        list.add ("genome");
+        for (auto* id : qc::mutationIds)
+            list.add (id);
+        list.add ("keytrack");
+        for (auto* id : qc::lfoIds)
+            list.add (id);
+        for (auto* target : qc::modTargetIds)
+            list.add (juce::String ("mod_") + target);
+        for (auto* id : qc::envelopeIds)
+            list.add (id);
+        for (auto* target : qc::modTargetIds)
+            list.add (juce::String ("env_") + target);
+        for (auto* id : qc::disperserIds)
+            list.add (id);
+        return list;
+    }();
+    return ids;
+}
+} // namespace
+
+juce::StringArray getCombUiKeys()
+{
+    juce::StringArray keys { "lfoShape", "voicing" };
+    for (auto* target : qc::modTargetIds)
+    {
+        keys.add (juce::String ("modBip_") + target);
+        keys.add (juce::String ("envBip_") + target);
+    }
+    return keys;
+}
+
+bool readCombFileFlag (const juce::String& text)
+{
+    return text == "1" || text.equalsIgnoreCase ("true");
+}
+
+juce::File QuorvelCombProcessor::getCombsFolder() const
+{
+    return getPresetsFolder().getChildFile ("Combs");
+}
+
+juce::Array<juce::File> QuorvelCombProcessor::getCombFiles() const
+{
+    return qc::listFilesInFolder (getCombsFolder(), "*" + combExtension);
+}
+
+bool QuorvelCombProcessor::saveCombFile (int comb, const juce::String& typedName)
+{
+    comb = juce::jlimit (0, 2, comb);
+
+    const auto name = qc::makeSaveName (typedName, combExtension);
+    if (name.isEmpty())
+        return false;
+
+    juce::XmlElement xml (combRootTag);
+    xml.setAttribute ("name", name);
+    xml.setAttribute ("version", combFileVersion);
+
+    for (const auto& id : getCombFileParameterIds())
+        xml.setAttribute (id, (double) getCombRawParameterValue (comb, id)->load());
+
+    if (const auto ui = parameters.state.getChildWithName ("UI"); ui.isValid())
+    {
+        for (const auto& key : getCombUiKeys())
+        {
+            const juce::Identifier property (perCombParameterId (comb, key));
+            if (ui.hasProperty (property))
+                xml.setAttribute ("ui_" + key, ui.getProperty (property).toString());
+        }
+    }
+
+    const auto folder = getCombsFolder();
+    folder.createDirectory();
+    return xml.writeTo (qc::fileInFolder (folder, name, combExtension));
+}
+
+bool QuorvelCombProcessor::loadCombFile (int comb, const juce::File& file)
+{
+    comb = juce::jlimit (0, 2, comb);
+
+    const auto xml = juce::parseXML (file);
+    if (xml == nullptr || ! qc::hasRootTag (*xml, combRootTag))
+        return false;
+
+    UndoTransaction transaction (*this);
+
+    for (const auto& id : getCombFileParameterIds())
+    {
+        const auto combId = perCombParameterId (comb, id);
+        auto* parameter = parameters.getParameter (combId);
+        const double fallback = parameter->convertFrom0to1 (parameter->getDefaultValue());
+        setParameterValueInGesture (combId, (float) qc::readFiniteAttribute (*xml, id, fallback));
+    }
+
+    auto ui = getUiState();
+    for (const auto& key : getCombUiKeys())
+    {
+        const juce::Identifier property (perCombParameterId (comb, key));
+        const auto attribute = "ui_" + key;
+
+        if (! xml->hasAttribute (attribute))
+            ui.removeProperty (property, nullptr);
+        else if (key == "lfoShape" || key == "voicing")
+            ui.setProperty (property, xml->getStringAttribute (attribute), nullptr);
+        else
+            ui.setProperty (property, readCombFileFlag (xml->getStringAttribute (attribute)), nullptr);
+    }
+
+    setCombOn (comb, true);
+
+    renderLfoTable (comb, getLfoShape (comb));
+    publishVoicing (comb);
+    refreshBipolarFlags();
+    return true;
+}

@@ -1,0 +1,150 @@
+#include "processor/QuorvelCombProcessor.h"
+
+#include "state/FactoryPresets.h"
+#include "state/PresetFileRules.h"
+#include "state/VoicingText.h"
+
+namespace
+{
+const juce::String presetExtension (".qcomb");
+const juce::String presetRootTag ("QuorvelCombPreset");
+constexpr int presetFileVersion = 3;
+
+// The 75 parameters a preset keeps: for each comb its switch, main knobs, genome,
+// mutations and disperser.
+const juce::StringArray& getPresetParameterIds()
+{
+    static const juce::StringArray ids = []
+    {
+        juce::StringArray list;
+        for (int comb = 0; comb < 3; ++comb)
+        {
+            list.add (perCombParameterId (comb, "on"));
+            for (auto* id : qc::mainKnobIds)
+                list.add (perCombParameterId (comb, id));
+            list.add (perCombParameterId (comb, "genome"));
+            for (auto* id : qc::mutationIds)
+                list.add (perCombParameterId (comb, id));
+            for (auto* id : qc::disperserIds)
+                list.add (perCombParameterId (comb, id));
+        }
+        return list;
+    }();
+    return ids;
+}
+} // namespace
+
+juce::File QuorvelCombProcessor::getPresetsFolder() const
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("ZUBO")
+        .getChildFile ("Quorvel Comb")
+        .getChildFile ("Presets");
+}
+
+juce::StringArray QuorvelCombProcessor::getFactoryPresetNames() const
+{
+    juce::StringArray names;
+    for (const auto& preset : qc::getFactoryPresets())
+        names.add (preset.name);
+    return names;
+}
+
+juce::Array<juce::File> QuorvelCombProcessor::getUserPresetFiles() const
+{
+    return qc::listFilesInFolder (getPresetsFolder(), "*" + presetExtension);
+}
+
+void QuorvelCombProcessor::loadFactoryPreset (int index)
+{
+    if (index < 0 || index >= qc::numFactoryPresets)
+        return;
+
+    const auto& preset = qc::getFactoryPresets()[(size_t) index];
+    UndoTransaction transaction (*this);
+
+    setCombOn (0, true);
+    setCombOn (1, false);
+    setCombOn (2, false);
+
+    const auto& ids = qc::getFactoryPresetParameterIds();
+    const auto values = qc::getFactoryPresetValues (preset);
+    for (size_t i = 0; i < ids.size(); ++i)
+        setParameterValueInGesture (ids[i], values[i]);
+
+    for (int comb = 0; comb < 3; ++comb)
+    {
+        getUiState().removeProperty (perCombParameterId (comb, "voicing"), nullptr);
+        publishVoicing (comb);
+    }
+
+    setPresetName (preset.name);
+}
+
+bool QuorvelCombProcessor::savePreset (const juce::String& typedName)
+{
+    const auto name = qc::makeSaveName (typedName, presetExtension);
+    if (name.isEmpty())
+        return false;
+
+    juce::XmlElement xml (presetRootTag);
+    xml.setAttribute ("name", name);
+    xml.setAttribute ("version", presetFileVersion);
+
+    for (const auto& id : getPresetParameterIds())
+        xml.setAttribute (id, (double) parameters.getRawParameterValue (id)->load());
+
+    for (int comb = 0; comb < 3; ++comb)
+        if (const auto text = qc::voicingToString (getVoicing (comb)); text.isNotEmpty())
+            xml.setAttribute (perCombParameterId (comb, "voicing"), text);
+
+    const auto folder = getPresetsFolder();
+    folder.createDirectory();
+
+    if (! xml.writeTo (qc::fileInFolder (folder, name, presetExtension)))
+        return false;
+
+    beginUndoGesture ("save" + juce::String (++gestureCounter));
+    setPresetName (name);
+    endUndoGesture();
+    return true;
+}
+
+bool QuorvelCombProcessor::loadPresetFile (const juce::File& file)
+{
+    const auto xml = juce::parseXML (file);
+    if (xml == nullptr || ! qc::hasRootTag (*xml, presetRootTag))
+        return false;
+
+    UndoTransaction transaction (*this);
+
+    for (const auto& id : getPresetParameterIds())
+    {
+        auto* parameter = parameters.getParameter (id);
+        const double fallback = parameter->convertFrom0to1 (parameter->getDefaultValue());
+        setParameterValueInGesture (id, (float) qc::readFiniteAttribute (*xml, id, fallback));
+    }
+
+    if (xml->getIntAttribute ("version", 1) <= 2)
+    {
+        migrateSingleDisperser ([this] (juce::RangedAudioParameter* parameter, float plainValue)
+                                { setParameterValueInGesture (parameter->paramID, plainValue); });
+    }
+
+    auto ui = getUiState();
+    for (int comb = 0; comb < 3; ++comb)
+    {
+        const auto key = perCombParameterId (comb, "voicing");
+        const auto text = xml->getStringAttribute (key);
+        if (text.isNotEmpty())
+            ui.setProperty (key, text, nullptr);
+        else
+            ui.removeProperty (key, nullptr);
+        publishVoicing (comb);
+    }
+
+    const auto name = xml->hasAttribute ("name") ? xml->getStringAttribute ("name")
+                                                 : file.getFileNameWithoutExtension();
+    setPresetName (name.toUpperCase());
+    return true;
+}
