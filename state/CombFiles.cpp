@@ -15,21 +15,21 @@ const juce::StringArray& getCombFileParameterIds()
     static const juce::StringArray ids = []
     {
         juce::StringArray list;
-        for (auto* id : qc::mainKnobIds)
+        for (auto* id : mainKnobIds)
             list.add (id);
         list.add ("genome");
-        for (auto* id : qc::mutationIds)
+        for (auto* id : mutationIds)
             list.add (id);
         list.add ("keytrack");
-        for (auto* id : qc::lfoIds)
+        for (auto* id : lfoIds)
             list.add (id);
-        for (auto* target : qc::modTargetIds)
+        for (auto* target : modTargetIds)
             list.add (juce::String ("mod_") + target);
-        for (auto* id : qc::envelopeIds)
+        for (auto* id : envelopeIds)
             list.add (id);
-        for (auto* target : qc::modTargetIds)
+        for (auto* target : modTargetIds)
             list.add (juce::String ("env_") + target);
-        for (auto* id : qc::disperserIds)
+        for (auto* id : disperserIds)
             list.add (id);
         return list;
     }();
@@ -40,7 +40,7 @@ const juce::StringArray& getCombFileParameterIds()
 juce::StringArray getCombUiKeys()
 {
     juce::StringArray keys { "lfoShape", "voicing" };
-    for (auto* target : qc::modTargetIds)
+    for (auto* target : modTargetIds)
     {
         keys.add (juce::String ("modBip_") + target);
         keys.add (juce::String ("envBip_") + target);

@@ -122,7 +122,7 @@ void QuorvelCombProcessor::migrateSingleDisperser (const ParameterSetter& setter
     if (destination < 0)
         return;
 
-    for (auto* id : { "dispAmount", "dispFreq", "dispSpread", "dispZap", "dispPost" })
+    for (auto* id : disperserIds)
     {
         auto* source = parameters.getParameter (id);
         setter (parameters.getParameter (perCombParameterId (destination, id)), plain (id));

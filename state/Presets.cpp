@@ -20,12 +20,12 @@ const juce::StringArray& getPresetParameterIds()
         for (int comb = 0; comb < 3; ++comb)
         {
             list.add (perCombParameterId (comb, "on"));
-            for (auto* id : qc::mainKnobIds)
+            for (auto* id : mainKnobIds)
                 list.add (perCombParameterId (comb, id));
             list.add (perCombParameterId (comb, "genome"));
-            for (auto* id : qc::mutationIds)
+            for (auto* id : mutationIds)
                 list.add (perCombParameterId (comb, id));
-            for (auto* id : qc::disperserIds)
+            for (auto* id : disperserIds)
                 list.add (perCombParameterId (comb, id));
         }
         return list;
