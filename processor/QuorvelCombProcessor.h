@@ -112,6 +112,12 @@ public:
     bool isInContinuousEdit() const;
 
     //==== Plug-in state =======================================================
+    // Writes one parameter by plain value: without a gesture for a state restore, inside
+    // one for a preset load.
+    using ParameterSetter = std::function<void (juce::RangedAudioParameter*, float)>;
+    // States and presets from before each comb had its own disperser: comb 1's disperser
+    // moves to the comb that now stands where the single disperser stood.
+    void migrateSingleDisperser (const ParameterSetter& setter);
 
     //==== Undo and redo =======================================================
     UndoSnapshot captureSnapshot() const;
@@ -131,10 +137,24 @@ public:
     static constexpr double gestureJoinSeconds = 0.6;
 
     //==== Presets =============================================================
+    juce::File getPresetsFolder() const;  // not created by listing or loading
+    juce::StringArray getFactoryPresetNames() const;
+    juce::Array<juce::File> getUserPresetFiles() const;
+    void loadFactoryPreset (int index);
+    bool loadPresetFile (const juce::File& file);
+    bool savePreset (const juce::String& typedName);
 
     //==== Comb files ==========================================================
+    juce::File getCombsFolder() const;  // not created by listing or loading
+    juce::Array<juce::File> getCombFiles() const;
+    bool saveCombFile (int comb, const juce::String& typedName);
+    bool loadCombFile (int comb, const juce::File& file);
 
     //==== Generator ===========================================================
+    // A new sound for comb 0..2 (a negative comb: the one shown) at the "wildness" level.
+    void generate (int comb);
+    // Makes GENERATE repeatable: the same seed and starting state give the same result.
+    void setGeneratorSeed (juce::int64 seed);
 
     //==== Members, in construction order ======================================
     // The parameter tree and its "UI" side-state child; the editor binds to it directly.
