@@ -15,6 +15,8 @@ set(QC_SOURCES
   state/VoicingText.cpp
   state/FactoryPresets.cpp
   state/PresetFileRules.cpp
+  state/Presets.cpp
+  state/CombFiles.cpp
 )
 
 # The plain C++ sound engine (no JUCE). Built as its own static library that the

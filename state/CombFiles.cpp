@@ -2,6 +2,7 @@
 
 #include "processor/QuorvelCombProcessor.h"
 #include "state/PresetFileRules.h"
+#include "state/UndoTransaction.h"
 
 namespace
 {

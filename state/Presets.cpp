@@ -2,6 +2,7 @@
 
 #include "state/FactoryPresets.h"
 #include "state/PresetFileRules.h"
+#include "state/UndoTransaction.h"
 #include "state/VoicingText.h"
 
 namespace

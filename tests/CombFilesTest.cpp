@@ -42,7 +42,7 @@ TEST_F (CombFilesTest, SavedFromComb2LoadsIntoComb3)
     ui.setProperty ("modBip_mix_2", true, nullptr);
     ui.setProperty ("envBip_freq_2", false, nullptr);
     ui.setProperty ("modBip_feedback_3", true, nullptr);  // comb 3's own flag; the file has none
-    p.setLocked ("freq_3", true);
+    ui.setProperty ("lock_freq_3", true, nullptr);
     const auto before = parameterValues (p);
 
     ASSERT_TRUE (p.saveCombFile (1, "bass: 1"));
@@ -143,7 +143,7 @@ TEST_F (CombFilesTest, SavingWithoutSideStateAndBadNamesAndBadFiles)
     const auto values = parameterValues (p);
     const auto ui = uiProperties (p);
     EXPECT_FALSE (p.loadCombFile (0, writeFile ("preset.comb", "<QuorvelCombPreset freq=\"900\"/>")));
-    EXPECT_FALSE (p.loadCombFile (0, writeFile ("broken.comb", "<QuorvelCombUnit freq=\"900\"")));
+    EXPECT_FALSE (p.loadCombFile (0, writeFile ("broken.comb", "<QuorvelCombUnit freq=\"900/>")));
     EXPECT_FALSE (p.loadCombFile (0, folder.getChildFile ("missing.comb")));
     EXPECT_EQ (parameterValues (p), values);
     EXPECT_EQ (uiProperties (p), ui);

@@ -186,7 +186,7 @@ TEST_F (PresetsTest, SavedFileHoldsNameVersionTheSeventyFiveValuesAndDrawnVoicin
             EXPECT_FLOAT_EQ ((float) xml->getDoubleAttribute (id), plain (p, id));
         }
     EXPECT_EQ (xml->getAttributeName (77), "voicing_2");
-    EXPECT_TRUE (xml->getStringAttribute ("voicing_2").startsWith ("1.000,0.500,"));
+    EXPECT_TRUE (xml->getStringAttribute ("voicing_2").startsWith ("0.500,1.000,"));
 
     EXPECT_EQ (p.getPresetName(), "DRONE");
     ASSERT_TRUE (p.undo());  // the name change is its own step
@@ -258,7 +258,9 @@ TEST_F (PresetsTest, UnreadableFilesChangeNothing)
 {
     const std::pair<const char*, const char*> files[] = {
         { "root.qcomb", "<QuorvelCombUnit name=\"X\" freq=\"500\"/>" },
-        { "broken.qcomb", "<QuorvelCombPreset name=\"X\" freq=\"500\"" },
+        { "quotes.qcomb", "<QuorvelCombPreset name=\"X\" freq=\"500/>" },
+        { "tags.qcomb", "<QuorvelCombPreset name=\"X\" freq=\"500\"><a></QuorvelCombPreset>" },
+        { "text.qcomb", "just some text" },
         { "empty.qcomb", "" },
     };
 
