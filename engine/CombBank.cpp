@@ -4,36 +4,88 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
     constexpr float hilbertCoefficients[8] = { 0.4794009f, 0.8762185f, 0.9765975f, 0.9974992f,
                                                0.1617585f, 0.7330289f, 0.9453496f, 0.9905992f };
     constexpr double twoPi = 6.283185307179586;
+    constexpr int voices = combVoiceCount;
 
+    typedef float Quad __attribute__ ((vector_size (16)));
+
+    inline Quad splat (float v) noexcept { return Quad { v, v, v, v }; }
+    // Same choices as std::min, std::max and std::clamp, lane by lane.
+    inline Quad minQuad (Quad a, Quad b) noexcept { return b < a ? b : a; }
+    inline Quad maxQuad (Quad a, Quad b) noexcept { return a < b ? b : a; }
+    inline Quad clampQuad (Quad v, Quad lo, Quad hi) noexcept { return v < lo ? lo : (hi < v ? hi : v); }
+
+    inline Quad absQuad (Quad v) noexcept
+    {
+        typedef int32_t Bits __attribute__ ((vector_size (16)));
+        return (Quad) ((Bits) v & 0x7fffffff);
+    }
+
+    // rationalTanh on four lanes.
+    inline Quad rationalTanhQuad (Quad x) noexcept
+    {
+        const Quad t = clampQuad (x, splat (-3.0f), splat (3.0f));
+        const Quad t2 = t * t;
+        return t * (t2 + 27.0f) / (9.0f * t2 + 27.0f);
+    }
+
+    // Rounds halves away from zero, like std::round, on four lanes.
+    inline Quad roundHalfAwayQuad (Quad v) noexcept
+    {
+        typedef int32_t Bits __attribute__ ((vector_size (16)));
+        const Quad one = splat (1.0f), none = splat (0.0f), half = splat (0.5f);
+        const Quad inRange = absQuad (v) < splat (8388608.0f) ? one : none; // larger values are whole already
+        const Quad safe = inRange != none ? v : none;
+        const Quad whole = __builtin_convertvector (__builtin_convertvector (safe, Bits), Quad);
+        const Quad fraction = safe - whole;
+        const Quad rounded = whole + (fraction >= half ? one : none) - (fraction <= -half ? one : none);
+        return inRange != none ? rounded : v;
+    }
+}
+
+bool CombBank::TuningKey::operator== (const TuningKey& other) const noexcept
+{
+    return freq == other.freq && spread == other.spread && stretch == other.stretch
+        && density == other.density && genome == other.genome && voicing == other.voicing;
 }
 
 CombBank::CombBank()
 {
-    for (auto& v : voices)
-        for (size_t k = 0; k < 8; ++k)
-            v.hilbert[k].coef = hilbertCoefficients[k];
+    fill (delay, 100.0f);
+    fill (delayTarget, 100.0f);
+    fill (driftMult, 1.0f);
+    fill (tiltMult, 1.0f);
+    fill (tailGain, 1.0f);
+    fill (tailTarget, 1.0f);
+    fill (panL, 1.0f);
+    fill (panR, 1.0f);
+    fill (panTargetL, 1.0f);
+    fill (panTargetR, 1.0f);
+    fill (panEndL, 1.0f);
+    fill (panEndR, 1.0f);
 
     table = makeVoiceRandomTable (1);
 }
 
-void CombBank::CombVoice::forgetRing() noexcept
+void CombBank::forgetVoice (int i) noexcept
 {
-    filledCount = 0;
-    crushCounter = 0;
-    crushHeld = 0.0f;
-    disperseIn = disperseOut = 0.0f;
-    dampState = thinState = 0.0f;
-    tailGain = tailTarget = 1.0f;
-    active = false;
-    for (auto& h : hilbert)
-        h.x1 = h.x2 = h.y1 = h.y2 = 0.0f;
-    spiralPrev = 0.0f;
+    const auto v = (size_t) i;
+    filledCount[v] = 0;
+    crushCounter[v] = 0;
+    lane (crushHeld, i) = 0.0f;
+    lane (disperseIn, i) = lane (disperseOut, i) = 0.0f;
+    lane (dampState, i) = lane (thinState, i) = 0.0f;
+    lane (tailGain, i) = lane (tailTarget, i) = 1.0f;
+    active[v] = false;
+    for (size_t k = 0; k < hilbertStages; ++k)
+        lane (hilbertX1[k], i) = lane (hilbertX2[k], i) = lane (hilbertY1[k], i) = lane (hilbertY2[k], i) = 0.0f;
+    lane (spiralPrev, i) = 0.0f;
 }
 
 void CombBank::prepare (double newSampleRate)
@@ -45,11 +97,11 @@ void CombBank::prepare (double newSampleRate)
         length *= 2;
     mask = length - 1;
 
-    for (auto& v : voices)
+    for (int i = 0; i < voices; ++i)
     {
-        v.line.assign ((size_t) length, 0.0f);
-        v.writeIndex = 0;
-        v.forgetRing();
+        lines[(size_t) i].assign ((size_t) length, 0.0f);
+        writeIndex[(size_t) i] = 0;
+        forgetVoice (i);
     }
 
     coefSlow = onePoleCoefficient (0.035, sampleRate);
@@ -63,13 +115,17 @@ void CombBank::prepare (double newSampleRate)
     coefTailRise = onePoleCoefficient (0.005, sampleRate);
     coefOutPower = onePoleCoefficient (0.4, sampleRate);
     panRate = (float) (1.0 / (0.02 * sampleRate));
+
+    // Tuning and delays depend on the rate: recompute them.
+    tuningKey = TuningKey {};
+    panKey = PanKey {};
     dirty = true;
 }
 
 void CombBank::clear() noexcept
 {
-    for (auto& v : voices)
-        v.forgetRing();
+    for (int i = 0; i < voices; ++i)
+        forgetVoice (i);
 
     dcOutL = dcOutR = dcInL = dcInR = 0.0f;
     outPowerL = outPowerR = 0.0f;
@@ -85,10 +141,72 @@ void CombBank::clear() noexcept
 
 void CombBank::reset() noexcept
 {
-    for (auto& v : voices)
-        std::fill (v.line.begin(), v.line.end(), 0.0f);
+    for (auto& line : lines)
+        std::fill (line.begin(), line.end(), 0.0f);
 
     clear();
+}
+
+void CombBank::updateTuning (const CombSettings& s) noexcept
+{
+    TuningKey key;
+    key.freq = s.freq;
+    key.spread = s.spread;
+    key.stretch = s.stretch;
+    key.density = s.density;
+    key.genome = s.genome;
+    key.voicing = s.voicing;
+
+    if (key == tuningKey)
+        return;
+
+    tuningKey = key;
+    const float maxDelay = std::min ((float) (2.6 * sampleRate), (float) (mask - 4));
+
+    for (int i = 0; i < voices; ++i)
+    {
+        const auto v = (size_t) i;
+        voiceFreq[v] = voiceFrequency (i, s.freq, s.spread, table.detune[v], sampleRate);
+        lane (gainTarget, i) = i < s.density ? voicingGain (s.voicing, voiceFreq[v]) : 0.0f;
+        lane (delayTarget, i) = std::clamp (loopDelaySamples (s.stretch, voiceFreq[v], sampleRate), 3.0f, maxDelay);
+    }
+}
+
+void CombBank::updatePans (const CombSettings& s) noexcept
+{
+    PanKey key;
+    key.stereo = s.stereo;
+    key.genome = s.genome;
+    int sounding = 0;
+    for (int i = 0; i < voices; ++i)
+        if (lane (gainTarget, i) > 0.0f)
+        {
+            key.sounding |= 1u << i;
+            ++sounding;
+        }
+
+    if (key.stereo == panKey.stereo && key.genome == panKey.genome && key.sounding == panKey.sounding)
+        return;
+
+    panKey = key;
+
+    // Voices take their places by their order among the sounding voices; the
+    // last of an odd count stands in the middle. Silent voices keep theirs.
+    int rank = 0;
+    for (int i = 0; i < voices; ++i)
+    {
+        if (! (lane (gainTarget, i) > 0.0f))
+            continue;
+
+        constexpr float quarterPi = 0.78539816f;
+        const float angle = (sounding % 2 == 1 && rank == sounding - 1)
+                                ? quarterPi
+                                : (std::clamp (table.side[(size_t) rank] * s.stereo, -1.0f, 1.0f) + 1.0f) * quarterPi;
+        const float polarity = (rank % 4) < 2 ? 1.0f : -1.0f;
+        lane (panTargetL, i) = std::cos (angle) * 1.41421f * polarity;
+        lane (panTargetR, i) = std::sin (angle) * 1.41421f * polarity;
+        ++rank;
+    }
 }
 
 void CombBank::process (float* left, float* right, int numSamples, const CombSettings& s) noexcept
@@ -97,6 +215,7 @@ void CombBank::process (float* left, float* right, int numSamples, const CombSet
     if (mask == 0 || numSamples <= 0)
         return;
 
+    //==== Per sub-block ========================================================
     const float cP = s.fastParams ? coefFast : coefSlow;
     const float cD = s.fastDelay ? coefFast : coefSlow;
 
@@ -104,94 +223,72 @@ void CombBank::process (float* left, float* right, int numSamples, const CombSet
     {
         table = makeVoiceRandomTable (s.genome);
         lastGenome = s.genome;
+        tuningKey = TuningKey {};
+        panKey = PanKey {};
     }
 
     const float dampStep = loopFilterCoefficient (dampingCutoffHz (s.damping, sampleRate), sampleRate);
     const float thinStep = loopFilterCoefficient (thinCutoffHz (s.loopHp), sampleRate);
     const float maxDelay = std::min ((float) (2.6 * sampleRate), (float) (mask - 4));
 
-    std::array<float, combVoiceCount> freqs {};
-    int sounding = 0;
+    updateTuning (s);
+    updatePans (s);
 
-    for (int i = 0; i < combVoiceCount; ++i)
+    const double driftSpeed = twoPi * (2.2 * (double) s.drift + 0.3) / sampleRate;
+    const bool tailOn = tailSeconds > 0.0f;
+    const double tailScale = -6.9077554 / ((double) tailSeconds * sampleRate);
+
+    for (int i = 0; i < voices; ++i)
     {
-        auto& v = voices[(size_t) i];
-        freqs[(size_t) i] = voiceFrequency (i, s.freq, s.spread, table.detune[(size_t) i], sampleRate);
-        v.gainTarget = i < s.density ? voicingGain (s.voicing, freqs[(size_t) i]) : 0.0f;
-        if (v.gainTarget > 0.0f)
-            ++sounding;
-    }
-
-    int rank = 0;
-
-    for (int i = 0; i < combVoiceCount; ++i)
-    {
-        auto& v = voices[(size_t) i];
-
-        v.delayTarget = std::clamp (loopDelaySamples (s.stretch, freqs[(size_t) i], sampleRate), 3.0f, maxDelay);
+        const auto v = (size_t) i;
 
         const float tilted = tiltedFeedback (i, s.feedback, s.density, s.tilt);
-        v.tiltMult = s.feedback == 0.0f ? 1.0f : tilted / s.feedback;
+        lane (tiltMult, i) = s.feedback == 0.0f ? 1.0f : tilted / s.feedback;
 
-        v.tailTarget = 1.0f;
-        if (tailSeconds > 0.0f)
+        lane (tailTarget, i) = 1.0f;
+        if (tailOn)
         {
             // Grit's guard limits the tilted loop gain, as in the loop itself.
-            float loopGain = std::abs (v.tiltMult * s.feedback);
+            float loopGain = std::abs (lane (tiltMult, i) * s.feedback);
             if (s.drive > 0.001f)
                 loopGain *= std::min (0.995f / std::max (loopGain, 0.01f), 1.0f + 0.25f * s.drive);
 
-            const auto limit = (float) std::exp (-6.9077554 * (double) v.delay / ((double) tailSeconds * sampleRate));
+            const auto limit = (float) std::exp (tailScale * (double) lane (delay, i));
             if (loopGain > limit)
-                v.tailTarget = limit / loopGain;
-        }
-
-        if (v.gainTarget > 0.0f)
-        {
-            constexpr float quarterPi = 0.78539816f;
-            const float angle = (sounding % 2 == 1 && rank == sounding - 1)
-                                    ? quarterPi
-                                    : (std::clamp (table.side[(size_t) rank] * s.stereo, -1.0f, 1.0f) + 1.0f) * quarterPi;
-            const float polarity = (rank % 4) < 2 ? 1.0f : -1.0f;
-            v.panTargetL = std::cos (angle) * 1.41421f * polarity;
-            v.panTargetR = std::sin (angle) * 1.41421f * polarity;
-            ++rank;
+                lane (tailTarget, i) = limit / loopGain;
         }
 
         if (dirty)
         {
-            v.delay = v.delayTarget;
-            v.gain = v.gainTarget;
-            v.panL = v.panTargetL;
-            v.panR = v.panTargetR;
-            v.driftPhase = table.driftPhase[(size_t) i];
+            lane (delay, i) = lane (delayTarget, i);
+            lane (gain, i) = lane (gainTarget, i);
+            lane (panL, i) = lane (panTargetL, i);
+            lane (panR, i) = lane (panTargetR, i);
+            lane (driftPhase, i) = table.driftPhase[v];
         }
 
-        const auto phaseStep = (float) ((double) table.driftRate[(size_t) i] * twoPi * (2.2 * (double) s.drift + 0.3) / sampleRate);
-        v.driftPhase += phaseStep * (float) numSamples;
-        if (v.driftPhase > 6.2831855f)
-            v.driftPhase -= 6.2831855f;
-        v.driftMult = driftMultiplier (v.driftPhase, s.drift);
+        const auto phaseStep = (float) ((double) table.driftRate[v] * driftSpeed);
+        lane (driftPhase, i) += phaseStep * (float) numSamples;
+        if (lane (driftPhase, i) > 6.2831855f)
+            lane (driftPhase, i) -= 6.2831855f;
+        lane (driftMult, i) = driftMultiplier (lane (driftPhase, i), s.drift);
 
-        if (v.panL != v.panTargetL || v.panR != v.panTargetR)
+        lane (panIncL, i) = lane (panIncR, i) = 0.0f;
+        panRamping[v] = lane (panL, i) != lane (panTargetL, i) || lane (panR, i) != lane (panTargetR, i);
+        if (panRamping[v])
         {
             const float q = std::min (panRate * (float) numSamples, 1.0f);
-            float endL = v.panL + q * (v.panTargetL - v.panL);
-            float endR = v.panR + q * (v.panTargetR - v.panR);
-            if (std::abs (v.panTargetL - endL) < 0.00001f && std::abs (v.panTargetR - endR) < 0.00001f)
+            float endL = lane (panL, i) + q * (lane (panTargetL, i) - lane (panL, i));
+            float endR = lane (panR, i) + q * (lane (panTargetR, i) - lane (panR, i));
+            if (std::abs (lane (panTargetL, i) - endL) < 0.00001f && std::abs (lane (panTargetR, i) - endR) < 0.00001f)
             {
-                endL = v.panTargetL;
-                endR = v.panTargetR;
+                endL = lane (panTargetL, i);
+                endR = lane (panTargetR, i);
             }
-            v.panIncL = (endL - v.panL) / (float) numSamples;
-            v.panIncR = (endR - v.panR) / (float) numSamples;
-            v.panEndL = endL;
-            v.panEndR = endR;
-            v.panRamping = true;
-        }
-        else
-        {
-            v.panRamping = false;
+            lane (panIncL, i) = (endL - lane (panL, i)) / (float) numSamples;
+            lane (panIncR, i) = (endR - lane (panR, i)) / (float) numSamples;
+            lane (panEndL, i) = endL;
+            lane (panEndR, i) = endR;
         }
     }
 
@@ -228,8 +325,9 @@ void CombBank::process (float* left, float* right, int numSamples, const CombSet
             blendTarget = std::clamp ((sidePower / (midPower + sidePower) - 0.5f) / 0.4f, 0.0f, 1.0f);
     }
 
-    const auto spiralStep = (float) ((double) (s.shift * std::abs (s.shift) * 30.0f) * twoPi / sampleRate);
     const bool spiralOn = std::abs (s.shift) > 0.001f;
+    const auto spiralStep = (float) ((double) (s.shift * std::abs (s.shift) * 30.0f) * twoPi / sampleRate);
+    const float spiralCos = std::cos (spiralStep), spiralSin = std::sin (spiralStep);
     {
         const float length = std::sqrt (phasorRe * phasorRe + phasorIm * phasorIm);
         if (length > 0.0f)
@@ -241,8 +339,19 @@ void CombBank::process (float* left, float* right, int numSamples, const CombSet
 
     const bool rustOn = s.crush > 0.001f;
     const float rustLevels = std::pow (2.0f, 15.0f - 11.0f * s.crush);
+    const float rustStep = 1.0f / rustLevels;
     const int32_t rustHold = (int32_t) (15.0f * s.crush * s.crush) + 1;
     const bool thinOn = s.loopHp > 0.001f;
+
+    //==== Per sample ===========================================================
+    // Silent voices hold all-zero filter states, so the vector loops run them
+    // along with the others: zeros stay zeros. Their delays, tail gains, pans,
+    // Rust hold and lines are left alone through the activity mask.
+    const Quad zero = splat (0.0f);
+    VoiceFloats y {}, readDelay {}, activeMask {}, tap0 {}, tap1 {}, tap2 {}, tap3 {}, fraction {};
+    VoiceFloats written {}, sharesL {}, sharesR {}, imbalances {};
+    std::array<float, voices + 2> ring {};
+    const Quad rise = splat (coefTailRise), fall = splat (coefTailFall);
 
     for (int j = 0; j < numSamples; ++j)
     {
@@ -275,162 +384,244 @@ void CombBank::process (float* left, float* right, int numSamples, const CombSet
 
         if (spiralOn)
         {
-            const float c = std::cos (spiralStep), sn = std::sin (spiralStep);
-            const float re = phasorRe * c - phasorIm * sn;
-            const float im = phasorRe * sn + phasorIm * c;
+            const float re = phasorRe * spiralCos - phasorIm * spiralSin;
+            const float im = phasorRe * spiralSin + phasorIm * spiralCos;
             phasorRe = re;
             phasorIm = im;
         }
 
-        std::array<float, combVoiceCount> y {};
+        // Voice levels; a voice whose level has faded out is silent and is
+        // cleared once.
+        for (size_t q = 0; q < quads; ++q)
+            gain[q] += (gainTarget[q] - gain[q]) * coefGain;
+
         int activeCount = 0;
-
-        for (int i = 0; i < combVoiceCount; ++i)
+        for (int i = 0; i < voices; ++i)
         {
-            auto& v = voices[(size_t) i];
-            v.gain += (v.gainTarget - v.gain) * coefGain;
-
-            if (v.gainTarget == 0.0f && v.gain < 0.0001f)
+            if (lane (gainTarget, i) == 0.0f && lane (gain, i) < 0.0001f)
             {
-                y[(size_t) i] = 0.0f;
-                if (v.active)
+                if (active[(size_t) i])
                 {
-                    v.forgetRing();
-                    v.delay = v.delayTarget;
+                    forgetVoice (i);
+                    lane (delay, i) = lane (delayTarget, i);
                 }
+                lane (activeMask, i) = 0.0f;
+            }
+            else
+            {
+                active[(size_t) i] = true;
+                lane (activeMask, i) = 1.0f;
+                ++activeCount;
+            }
+        }
+
+        {
+            const Quad bendQ = splat (bendFactor), lo = splat (3.0f), hi = splat (maxDelay), cDQ = splat (cD);
+            for (size_t q = 0; q < quads; ++q)
+            {
+                const Quad glided = delay[q] + (delayTarget[q] - delay[q]) * cDQ;
+                delay[q] = activeMask[q] != zero ? glided : delay[q];
+                readDelay[q] = clampQuad (delay[q] * bendQ * driftMult[q], lo, hi);
+            }
+        }
+
+        // Read taps. Whole and fractional parts are kept apart: a single float
+        // position would lose the fraction once the write index grows large.
+        for (int i = 0; i < voices; ++i)
+        {
+            const auto v = (size_t) i;
+            const float d = lane (readDelay, i);
+            if (lane (activeMask, i) == 0.0f || ! (d + 2.0f < (float) filledCount[v]))
+            {
+                lane (tap0, i) = lane (tap1, i) = lane (tap2, i) = lane (tap3, i) = lane (fraction, i) = 0.0f;
                 continue;
             }
 
-            v.active = true;
-            v.delay += (v.delayTarget - v.delay) * cD;
-            const float d = std::clamp (v.delay * bendFactor * v.driftMult, 3.0f, maxDelay);
-
-            float out = 0.0f;
-            if (d + 2.0f < (float) v.filledCount)
+            const auto whole = (int32_t) d;
+            const float rest = d - (float) whole;
+            int32_t i0 = writeIndex[v] - whole;
+            float t = 0.0f;
+            if (rest > 0.0f)
             {
-                // Whole and fractional parts kept apart: a single float position
-                // would lose the fraction once the write index grows large.
-                const auto whole = (int32_t) d;
-                const float frac = d - (float) whole;
-                int32_t i0 = v.writeIndex - whole;
-                float t = 0.0f;
-                if (frac > 0.0f)
-                {
-                    i0 -= 1;
-                    t = 1.0f - frac;
-                }
-
-                const float* line = v.line.data();
-                const float x0 = line[(i0 - 1) & mask];
-                const float x1 = line[i0 & mask];
-                const float x2 = line[(i0 + 1) & mask];
-                const float x3 = line[(i0 + 2) & mask];
-                out = (((0.5f * (x3 - x0) + 1.5f * (x1 - x2)) * t + (x0 - 2.5f * x1 + 2.0f * x2 - 0.5f * x3)) * t + 0.5f * (x2 - x0)) * t + x1;
+                i0 -= 1;
+                t = 1.0f - rest;
             }
 
-            if (std::abs (disperseSmoothed) > 0.001f)
-            {
-                const float o = disperseSmoothed * (out - v.disperseOut) + v.disperseIn;
-                v.disperseIn = out;
-                v.disperseOut = o;
-                out = o;
-            }
-
-            v.dampState += (out - v.dampState) * dampStep;
-            out = v.dampState;
-
-            if (thinOn)
-            {
-                v.thinState += (out - v.thinState) * thinStep;
-                out = v.dampState - v.thinState;
-            }
-
-            if (spiralOn)
-            {
-                float a = out, b = out;
-                for (size_t k = 0; k < 4; ++k)
-                {
-                    auto& h = v.hilbert[k];
-                    const float o = h.coef * (a + h.y2) - h.x2;
-                    h.x2 = h.x1; h.x1 = a; h.y2 = h.y1; h.y1 = o;
-                    a = o;
-                }
-                for (size_t k = 4; k < 8; ++k)
-                {
-                    auto& h = v.hilbert[k];
-                    const float o = h.coef * (b + h.y2) - h.x2;
-                    h.x2 = h.x1; h.x1 = b; h.y2 = h.y1; h.y1 = o;
-                    b = o;
-                }
-                // Sign chosen so that a positive shift moves every partial up.
-                out = phasorRe * v.spiralPrev + phasorIm * b;
-                v.spiralPrev = a;
-            }
-
-            ++activeCount;
-
-            if (rustOn)
-            {
-                if (--v.crushCounter < 1)
-                {
-                    v.crushCounter = rustHold;
-                    v.crushHeld = std::round (out * rustLevels) / rustLevels;
-                }
-                out = v.crushHeld;
-            }
-
-            y[(size_t) i] = out;
+            const float* line = lines[v].data();
+            lane (tap0, i) = line[(i0 - 1) & mask];
+            lane (tap1, i) = line[i0 & mask];
+            lane (tap2, i) = line[(i0 + 1) & mask];
+            lane (tap3, i) = line[(i0 + 2) & mask];
+            lane (fraction, i) = t;
         }
 
-        float sumL = 0.0f, sumR = 0.0f, imbalance = 0.0f;
+        for (size_t q = 0; q < quads; ++q)
+        {
+            const Quad x0 = tap0[q], x1 = tap1[q], x2 = tap2[q], x3 = tap3[q], t = fraction[q];
+            y[q] = (((0.5f * (x3 - x0) + 1.5f * (x1 - x2)) * t + (x0 - 2.5f * x1 + 2.0f * x2 - 0.5f * x3)) * t + 0.5f * (x2 - x0)) * t + x1;
+        }
+
+        if (std::abs (disperseSmoothed) > 0.001f)
+        {
+            const Quad coef = splat (disperseSmoothed);
+            for (size_t q = 0; q < quads; ++q)
+            {
+                const Quad o = coef * (y[q] - disperseOut[q]) + disperseIn[q];
+                disperseIn[q] = y[q];
+                disperseOut[q] = o;
+                y[q] = o;
+            }
+        }
+
+        {
+            const Quad step = splat (dampStep);
+            for (size_t q = 0; q < quads; ++q)
+            {
+                dampState[q] += (y[q] - dampState[q]) * step;
+                y[q] = dampState[q];
+            }
+        }
+
+        if (thinOn)
+        {
+            const Quad step = splat (thinStep);
+            for (size_t q = 0; q < quads; ++q)
+            {
+                thinState[q] += (y[q] - thinState[q]) * step;
+                y[q] = dampState[q] - thinState[q];
+            }
+        }
+
+        if (spiralOn)
+        {
+            VoiceFloats chainA = y, chainB = y;
+            for (size_t k = 0; k < hilbertStages; ++k)
+            {
+                auto& io = k < 4 ? chainA : chainB;
+                const Quad c = splat (hilbertCoefficients[k]);
+                auto& x1 = hilbertX1[k];
+                auto& x2 = hilbertX2[k];
+                auto& y1 = hilbertY1[k];
+                auto& y2 = hilbertY2[k];
+                for (size_t q = 0; q < quads; ++q)
+                {
+                    const Quad in = io[q];
+                    const Quad o = c * (in + y2[q]) - x2[q];
+                    x2[q] = x1[q];
+                    x1[q] = in;
+                    y2[q] = y1[q];
+                    y1[q] = o;
+                    io[q] = o;
+                }
+            }
+
+            // Sign chosen so that a positive shift moves every partial up.
+            const Quad re = splat (phasorRe), im = splat (phasorIm);
+            for (size_t q = 0; q < quads; ++q)
+            {
+                y[q] = re * spiralPrev[q] + im * chainB[q];
+                spiralPrev[q] = chainA[q];
+            }
+        }
+
+        if (rustOn)
+        {
+            // Quantise every lane up front (branch-free), then let each voice's
+            // hold counter decide whether it takes the new value.
+            VoiceFloats quantised;
+            const Quad levels = splat (rustLevels), stepQ = splat (rustStep);
+            for (size_t q = 0; q < quads; ++q)
+                quantised[q] = roundHalfAwayQuad (y[q] * levels) * stepQ;
+
+            for (int i = 0; i < voices; ++i)
+            {
+                if (lane (activeMask, i) == 0.0f)
+                    continue;
+                if (--crushCounter[(size_t) i] < 1)
+                {
+                    crushCounter[(size_t) i] = rustHold;
+                    lane (crushHeld, i) = lane (quantised, i);
+                }
+                lane (y, i) = lane (crushHeld, i);
+            }
+        }
+
+        // Second pass: neighbours for Diffuse, Grit, tail limit, write-back and
+        // the voices' share of the output.
         const float pre = 1.0f + 5.0f * driveSmoothed;
-        const float gritCeiling = 1.0f + 0.25f * driveSmoothed;
         const bool diffuseOn = couplingSmoothed > 0.001f && activeCount >= 2;
         const bool gritOn = driveSmoothed > 0.001f;
 
-        for (int i = 0; i < combVoiceCount; ++i)
+        if (diffuseOn)
         {
-            auto& v = voices[(size_t) i];
-            if (! v.active)
+            ring[0] = lane (y, voices - 1);
+            for (int i = 0; i < voices; ++i)
+                ring[(size_t) i + 1] = lane (y, i);
+            ring[voices + 1] = lane (y, 0);
+
+            const float c = couplingSmoothed;
+            for (size_t q = 0; q < quads; ++q)
+            {
+                Quad before, after;
+                std::memcpy (&before, ring.data() + 4 * q, sizeof (Quad));
+                std::memcpy (&after, ring.data() + 4 * q + 2, sizeof (Quad));
+                y[q] = (1.0f - c) * y[q] + c * (before + after) * 0.5f;
+            }
+        }
+
+        if (gritOn)
+        {
+            // The guard holds the loop gain of the tilted feedback at or below
+            // 0.995, so Grit together with Tilt still lets the ring die.
+            const Quad preQ = splat (pre), invPre = splat (1.0f / pre), ceiling = splat (1.0f + 0.25f * driveSmoothed);
+            const Quad fb = splat (feedbackSmoothed), floorQ = splat (0.01f), guard = splat (0.995f);
+            for (size_t q = 0; q < quads; ++q)
+            {
+                const Quad loopAbs = maxQuad (absQuad (fb * tiltMult[q]), floorQ);
+                const Quad gritLimit = minQuad (ceiling, guard / loopAbs);
+                y[q] = rationalTanhQuad (y[q] * preQ) * invPre * gritLimit;
+            }
+        }
+
+        {
+            const Quad fb = splat (feedbackSmoothed), xQ = splat (x), four = splat (4.0f), snap = splat (0.000001f);
+            for (size_t q = 0; q < quads; ++q)
+            {
+                const Quad tg = tailGain[q], tt = tailTarget[q];
+                Quad moved = tg + (tt - tg) * (tg <= tt ? rise : fall);
+                moved = absQuad (tt - moved) < snap ? tt : moved;
+                tailGain[q] = (activeMask[q] != zero && tg != tt) ? moved : tg;
+
+                const Quad w = clampQuad (y[q], -four, four) * fb * tiltMult[q] * tailGain[q] + xQ;
+                written[q] = w;
+
+                const Quad pl = panL[q] + panIncL[q] * activeMask[q];
+                const Quad pr = panR[q] + panIncR[q] * activeMask[q];
+                panL[q] = pl;
+                panR[q] = pr;
+
+                sharesL[q] = w * gain[q] * pl * activeMask[q];
+                sharesR[q] = w * gain[q] * pr * activeMask[q];
+                imbalances[q] = (pl - pr) * gain[q] * activeMask[q];
+            }
+        }
+
+        // Sums in voice order.
+        float sumL = 0.0f, sumR = 0.0f, imbalance = 0.0f;
+        for (int i = 0; i < voices; ++i)
+        {
+            const auto v = (size_t) i;
+            if (lane (activeMask, i) == 0.0f)
                 continue;
 
-            float val = y[(size_t) i];
+            lines[v][(size_t) writeIndex[v]] = lane (written, i);
+            writeIndex[v] = (writeIndex[v] + 1) & mask;
+            if (filledCount[v] < mask)
+                ++filledCount[v];
 
-            if (diffuseOn)
-                val = (1.0f - couplingSmoothed) * val
-                    + couplingSmoothed * (y[(size_t) ((i + 15) % 16)] + y[(size_t) ((i + 1) % 16)]) * 0.5f;
-
-            if (gritOn)
-            {
-                // The guard holds the loop gain of the tilted feedback at or below
-                // 0.995, so Grit together with Tilt still lets the ring die.
-                const float loopAbs = std::max (std::abs (feedbackSmoothed * v.tiltMult), 0.01f);
-                const float gritLimit = std::min (gritCeiling, 0.995f / loopAbs);
-                val = rationalTanh (val * pre) / pre * gritLimit;
-            }
-
-            if (v.tailGain != v.tailTarget)
-            {
-                v.tailGain += (v.tailTarget - v.tailGain) * (v.tailGain <= v.tailTarget ? coefTailRise : coefTailFall);
-                if (std::abs (v.tailTarget - v.tailGain) < 0.000001f)
-                    v.tailGain = v.tailTarget;
-            }
-
-            const float w = std::clamp (val, -4.0f, 4.0f) * feedbackSmoothed * v.tiltMult * v.tailGain + x;
-            v.line[(size_t) v.writeIndex] = w;
-            v.writeIndex = (v.writeIndex + 1) & mask;
-            if (v.filledCount < mask)
-                ++v.filledCount;
-
-            if (v.panRamping)
-            {
-                v.panL += v.panIncL;
-                v.panR += v.panIncR;
-            }
-
-            sumL += w * v.gain * v.panL;
-            sumR += w * v.gain * v.panR;
-            imbalance += (v.panL - v.panR) * v.gain;
+            sumL += lane (sharesL, i);
+            sumR += lane (sharesR, i);
+            imbalance += lane (imbalances, i);
         }
 
         const float half = x * imbalance * 0.5f;
@@ -470,12 +661,12 @@ void CombBank::process (float* left, float* right, int numSamples, const CombSet
         right[j] = inR * (1.0f - mixSmoothed) + wetR * mixSmoothed;
     }
 
-    for (auto& v : voices)
+    for (int i = 0; i < voices; ++i)
     {
-        if (v.panRamping)
+        if (panRamping[(size_t) i])
         {
-            v.panL = v.panEndL;
-            v.panR = v.panEndR;
+            lane (panL, i) = lane (panEndL, i);
+            lane (panR, i) = lane (panEndR, i);
         }
     }
 }

@@ -10,6 +10,10 @@
 // One comb: 16 tuned feedback delay voices with their loop filters and the
 // mutations that act inside the loops or on the comb's output. Processes a
 // stereo sub-block of at most 64 samples in place.
+//
+// The voices' state is kept field by field across the 16 voices, so that the
+// per-sample loops run over contiguous arrays and the compiler can process
+// several voices per instruction.
 class CombBank
 {
 public:
@@ -26,46 +30,65 @@ public:
     float tailSeconds = 0.0f; // handed in before every sub-block; 0 = no tail limit
 
 private:
-    struct HilbertStage
-    {
-        float coef = 0.0f;
-        float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
-    };
+    static constexpr int hilbertStages = 8;
 
-    struct CombVoice
-    {
-        std::vector<float> line;
-        int32_t writeIndex = 0;
-        int32_t filledCount = 0;
-        int32_t crushCounter = 0;
-        float delay = 100.0f, delayTarget = 100.0f;
-        float gain = 0.0f, gainTarget = 0.0f;
-        float dampState = 0.0f, thinState = 0.0f;
-        float driftPhase = 0.0f;
-        float driftMult = 1.0f;
-        float disperseIn = 0.0f, disperseOut = 0.0f;
-        float crushHeld = 0.0f;
-        float tiltMult = 1.0f;
-        float tailGain = 1.0f, tailTarget = 1.0f;
-        float panL = 1.0f, panR = 1.0f;
-        float panTargetL = 1.0f, panTargetR = 1.0f;
-        float panIncL = 0.0f, panIncR = 0.0f;
-        float panEndL = 1.0f, panEndR = 1.0f;
-        bool active = false;
-        bool panRamping = false;
-        std::array<HilbertStage, 8> hilbert {};
-        float spiralPrev = 0.0f;
+    // Four voices per vector; 16 voices in four vectors.
+    typedef float Quad __attribute__ ((vector_size (16)));
+    static constexpr int quads = combVoiceCount / 4;
+    using VoiceFloats = std::array<Quad, quads>;
+    using VoiceInts = std::array<int32_t, combVoiceCount>;
 
-        void forgetRing() noexcept;
-    };
+    // One voice's entry (vector types share the alias set of their element type).
+    static float& lane (VoiceFloats& a, int voice) noexcept { return reinterpret_cast<float*> (a.data())[voice]; }
+    static float lane (const VoiceFloats& a, int voice) noexcept { return reinterpret_cast<const float*> (a.data())[voice]; }
+    static void fill (VoiceFloats& a, float value) noexcept { a.fill (Quad { value, value, value, value }); }
+
+    void forgetVoice (int voice) noexcept;
+    void updateTuning (const CombSettings& s) noexcept;
+    void updatePans (const CombSettings& s) noexcept;
 
     double sampleRate = 48000.0;
     int32_t mask = 0;
 
-    std::array<CombVoice, combVoiceCount> voices;
+    // Voices, one array entry per voice.
+    std::array<std::vector<float>, combVoiceCount> lines;
+    VoiceInts writeIndex {}, filledCount {}, crushCounter {};
+    VoiceFloats delay {}, delayTarget {};
+    VoiceFloats gain {}, gainTarget {};
+    VoiceFloats dampState {}, thinState {};
+    VoiceFloats driftPhase {}, driftMult {};
+    VoiceFloats disperseIn {}, disperseOut {};
+    VoiceFloats crushHeld {};
+    VoiceFloats tiltMult {};
+    VoiceFloats tailGain {}, tailTarget {};
+    VoiceFloats panL {}, panR {}, panTargetL {}, panTargetR {};
+    VoiceFloats panIncL {}, panIncR {}, panEndL {}, panEndR {};
+    std::array<bool, combVoiceCount> active {}, panRamping {};
+    // Spiral phase splitter: stages 0-3 chain A, 4-7 chain B; x1, x2 the last
+    // inputs, y1, y2 the last outputs.
+    std::array<VoiceFloats, hilbertStages> hilbertX1 {}, hilbertX2 {}, hilbertY1 {}, hilbertY2 {};
+    VoiceFloats spiralPrev {};
 
     VoiceRandomTable table;
     int32_t lastGenome = 0;
+
+    // Tuning of the last sub-block, reused while its inputs stay the same.
+    struct TuningKey
+    {
+        float freq = -1.0f, spread = 0.0f, stretch = 0.0f;
+        int32_t density = 0, genome = 0;
+        VoicingCurve voicing {};
+        bool operator== (const TuningKey& other) const noexcept;
+    };
+    TuningKey tuningKey;
+    std::array<float, combVoiceCount> voiceFreq {};
+    struct PanKey
+    {
+        float stereo = -1.0f;
+        int32_t genome = 0;
+        uint32_t sounding = 0;
+    };
+    PanKey panKey;
 
     float coefSlow = 0.001f, coefFast = 0.01f, coefGain = 0.001f, coefEnvAttack = 0.01f, coefEnvRelease = 0.001f;
     float feedbackSmoothed = 0.0f, mixSmoothed = 0.0f, normGainSmoothed = 0.0f;

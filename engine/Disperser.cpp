@@ -9,11 +9,12 @@ namespace
     {
         return std::pow (10.0f, amount * -4.2f / 20.0f);
     }
+}
 
-    float flushTiny (float v) noexcept
-    {
-        return std::abs (v) < 1.0e-15f ? 0.0f : v;
-    }
+Disperser::Disperser()
+{
+    inGain.fill (Lanes { 1.0f, 1.0f, 1.0f, 1.0f });
+    twoK.fill (Lanes { 2.0f, 2.0f, 2.0f, 2.0f });
 }
 
 void Disperser::prepare (double newSampleRate) noexcept
@@ -29,8 +30,8 @@ void Disperser::prepare (double newSampleRate) noexcept
 
 void Disperser::reset() noexcept
 {
-    for (auto& s : stages)
-        s.ic1 = s.ic2 = 0.0f;
+    ic1.fill (Lanes {});
+    ic2.fill (Lanes {});
 
     envelope = 0.0f;
     current = target = std::clamp (amount, 0.0f, 1.0f);
@@ -67,8 +68,8 @@ void Disperser::processSample (float& left, float& right) noexcept
         levelComp = levelCompensationFor (current);
     }
 
-    const float x = (std::abs (left) + std::abs (right)) * 0.5f;
-    envelope = x + (envelope - x) * (x > envelope ? attack : release);
+    const float level = (std::abs (left) + std::abs (right)) * 0.5f;
+    envelope = level + (envelope - level) * (level > envelope ? attack : release);
 
     if (--updateCountdown <= 0)
     {
@@ -79,25 +80,41 @@ void Disperser::processSample (float& left, float& right) noexcept
     if (stageCount == 0)
         return;
 
-    auto run = [this] (float x, SvfStage* chain)
+    typedef int32_t LaneBits __attribute__ ((vector_size (16)));
+    const LaneBits magnitude = { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff };
+    const Lanes tiny = { 1.0e-15f, 1.0e-15f, 1.0e-15f, 1.0e-15f };
+
+    // The chain's own guard against denormals: states below 1e-15 become 0 (a NaN stays).
+    auto flushTiny = [magnitude, tiny] (Lanes v)
     {
-        for (int i = 0; i < stageCount; ++i)
-        {
-            auto& s = chain[i];
-            const float bp = s.a1 * s.ic1 + s.a2 * (x - s.ic2);
-            const float lp = s.ic2 + s.a2 * s.ic1 + s.a3 * (x - s.ic2);
-            s.ic1 = flushTiny (2.0f * bp - s.ic1);
-            s.ic2 = flushTiny (2.0f * lp - s.ic2);
-            float y = x - 2.0f * s.k * bp;
-            if (weight[(size_t) i] < 1.0f)
-                y = x + weight[(size_t) i] * (y - x);
-            x = y;
-        }
-        return x;
+        const LaneBits small = (Lanes) ((LaneBits) v & magnitude) < tiny;
+        return (Lanes) ((LaneBits) v & ~small);
     };
 
-    left = run (left, stages.data()) * levelComp;
-    right = run (right, stages.data() + maxStages) * levelComp;
+    Lanes x = { left, right, 0.0f, 0.0f };
+    const int last = stageCount - 1;
+
+    for (int i = 0; i <= last; ++i)
+    {
+        const auto n = (size_t) i;
+        const Lanes s1 = ic1[n];
+        const Lanes s2 = ic2[n];
+
+        // bp = a1 ic1 + a2 (x - ic2), split so that the output waits on x only
+        // through one multiply and one subtraction.
+        const Lanes partial = a1[n] * s1 - a2[n] * s2;
+        const Lanes bp = partial + a2[n] * x;
+        ic1[n] = flushTiny (bp + bp - s1);
+        ic2[n] = flushTiny (s2 + twoG[n] * bp); // 2 lp - ic2, with lp = ic2 + g bp
+
+        Lanes y = inGain[n] * x - twoK[n] * partial; // x - 2k bp
+        if (i == last && weight[n] < 1.0f)
+            y = x + weight[n] * (y - x);
+        x = y;
+    }
+
+    left = x[0] * levelComp;
+    right = x[1] * levelComp;
 }
 
 void Disperser::updateCoefficients() noexcept
@@ -121,27 +138,35 @@ void Disperser::updateCoefficients() noexcept
     if (stageCount == 0)
         return;
 
+    if (octaves != bandRatioOctaves)
+    {
+        bandRatioOctaves = octaves;
+        for (int i = 0; i < maxStages; ++i)
+            bandRatio[(size_t) i] = std::pow (2.0f, ((float) i / 47.0f - 0.5f) * octaves);
+    }
+
     const auto fmax = (float) (0.49 * sampleRate);
-    const float k = 1.0f / std::max (q, 0.05f);
+    const float damping = 1.0f / std::max (q, 0.05f);
+    const double radiansPerHz = 3.141592653589793 / sampleRate;
 
     for (int i = 0; i < stageCount; ++i)
     {
-        weight[(size_t) i] = std::clamp (stageAmount - (float) i, 0.0f, 1.0f);
+        const auto n = (size_t) i;
+        weight[n] = std::clamp (stageAmount - (float) i, 0.0f, 1.0f);
 
-        float f = centre * std::pow (2.0f, ((float) i / 47.0f - 0.5f) * octaves);
+        float f = centre * bandRatio[n];
         f = f > fmax ? fmax : std::max (f, 5.0f);
 
-        const auto g = (float) std::tan (3.141592653589793 * (double) f / sampleRate);
-        const float a1 = 1.0f / (1.0f + g * (g + k));
-        const float a2 = g * a1;
-        const float a3 = g * a2;
-
-        for (auto* s : { &stages[(size_t) i], &stages[(size_t) (i + maxStages)] })
-        {
-            s->a1 = a1;
-            s->a2 = a2;
-            s->a3 = a3;
-            s->k = k;
-        }
+        const auto g = (float) std::tan (radiansPerHz * (double) f);
+        const float c1 = 1.0f / (1.0f + g * (g + damping));
+        const float c2 = g * c1;
+        const float k2 = 2.0f * damping;
+        const float gain = 1.0f - k2 * c2;
+        const float g2 = 2.0f * g;
+        a1[n] = Lanes { c1, c1, c1, c1 };
+        a2[n] = Lanes { c2, c2, c2, c2 };
+        twoK[n] = Lanes { k2, k2, k2, k2 };
+        inGain[n] = Lanes { gain, gain, gain, gain };
+        twoG[n] = Lanes { g2, g2, g2, g2 };
     }
 }

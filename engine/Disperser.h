@@ -5,12 +5,13 @@
 
 // A chain of up to 48 second-order all-pass stages per channel spread over a
 // band of octaves: leaves the magnitude alone and smears the signal in time.
+// Both channels share the coefficients and run side by side in vector lanes.
 class Disperser
 {
 public:
     static constexpr int maxStages = 48;
 
-    Disperser() = default;
+    Disperser();
 
     void prepare (double newSampleRate) noexcept;
     void reset() noexcept;
@@ -22,12 +23,8 @@ public:
     float getLevelCompensation() const noexcept { return levelComp; }
 
 private:
-    struct SvfStage
-    {
-        float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
-        float k = 1.0f;
-        float ic1 = 0.0f, ic2 = 0.0f;
-    };
+    // Lane 0 left, lane 1 right; lanes 2 and 3 ride along unused.
+    typedef float Lanes __attribute__ ((vector_size (16)));
 
     void updateCoefficients() noexcept;
 
@@ -39,8 +36,18 @@ private:
     float zap = 0.0f;
     bool post = false;
 
-    std::array<SvfStage, 2 * maxStages> stages {};
+    // State-variable stages: integrator states per channel, coefficients shared
+    // by both channels and stored ready-spread over the lanes. With
+    // inGain = 1 - 2k a2 and twoK = 2k a stage's output waits on its input
+    // through one multiply and one subtraction; twoG = 2g updates the second
+    // integrator from the band-pass output alone (a2 ic1 + a3 (x - ic2) = g bp).
+    std::array<Lanes, maxStages> ic1 {}, ic2 {};
+    std::array<Lanes, maxStages> a1 {}, a2 {}, inGain {}, twoK {}, twoG {};
     std::array<float, maxStages> weight {};
+
+    // Octave position of each stage within the band, for the last band width.
+    std::array<float, maxStages> bandRatio {};
+    float bandRatioOctaves = -1.0f;
 
     float envelope = 0.0f;
     float attack = 0.0f, release = 0.0f;
