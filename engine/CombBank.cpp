@@ -82,9 +82,10 @@ void CombBank::forgetVoice (int i) noexcept
     lane (disperseIn, i) = lane (disperseOut, i) = 0.0f;
     lane (dampState, i) = lane (thinState, i) = 0.0f;
     lane (tailGain, i) = lane (tailTarget, i) = 1.0f;
-    active[v] = false;
+    lane (activeLanes, i) = 0.0f;
     for (size_t k = 0; k < hilbertStages; ++k)
-        lane (hilbertX1[k], i) = lane (hilbertX2[k], i) = lane (hilbertY1[k], i) = lane (hilbertY2[k], i) = 0.0f;
+        for (size_t slot = 0; slot < 2; ++slot)
+            lane (hilbertIn[k][slot], i) = lane (hilbertOut[k][slot], i) = 0.0f;
     lane (spiralPrev, i) = 0.0f;
 }
 
@@ -348,9 +349,11 @@ void CombBank::process (float* left, float* right, int numSamples, const CombSet
     // along with the others: zeros stay zeros. Their delays, tail gains, pans,
     // Rust hold and lines are left alone through the activity mask.
     const Quad zero = splat (0.0f);
-    VoiceFloats y {}, readDelay {}, activeMask {}, tap0 {}, tap1 {}, tap2 {}, tap3 {}, fraction {};
+    const Quad one = splat (1.0f);
+    VoiceFloats y {}, readDelay {}, fraction {}, readable {};
+    alignas (16) VoiceInts readBase {};
+    const auto& activeMask = activeLanes;
     VoiceFloats written {}, sharesL {}, sharesR {}, imbalances {};
-    std::array<float, voices + 2> ring {};
     const Quad rise = splat (coefTailRise), fall = splat (coefTailFall);
 
     for (int j = 0; j < numSamples; ++j)
@@ -395,24 +398,31 @@ void CombBank::process (float* left, float* right, int numSamples, const CombSet
         for (size_t q = 0; q < quads; ++q)
             gain[q] += (gainTarget[q] - gain[q]) * coefGain;
 
+        // Silent: no level to reach and faded below 0.0001. A voice that falls
+        // silent is cleared once.
         int activeCount = 0;
-        for (int i = 0; i < voices; ++i)
         {
-            if (lane (gainTarget, i) == 0.0f && lane (gain, i) < 0.0001f)
+            const Quad threshold = splat (0.0001f);
+            bool anyFellSilent = false;
+            VoiceFloats next;
+            for (size_t q = 0; q < quads; ++q)
             {
-                if (active[(size_t) i])
-                {
-                    forgetVoice (i);
-                    lane (delay, i) = lane (delayTarget, i);
-                }
-                lane (activeMask, i) = 0.0f;
+                next[q] = (gainTarget[q] == zero && gain[q] < threshold) ? zero : one;
+                const Quad fell = (activeLanes[q] != zero && next[q] == zero) ? one : zero;
+                anyFellSilent = anyFellSilent || (fell[0] + fell[1] + fell[2] + fell[3]) != 0.0f;
             }
-            else
-            {
-                active[(size_t) i] = true;
-                lane (activeMask, i) = 1.0f;
-                ++activeCount;
-            }
+
+            if (anyFellSilent)
+                for (int i = 0; i < voices; ++i)
+                    if (lane (activeLanes, i) != 0.0f && lane (next, i) == 0.0f)
+                    {
+                        forgetVoice (i);
+                        lane (delay, i) = lane (delayTarget, i);
+                    }
+
+            activeLanes = next;
+            const Quad counts = next[0] + next[1] + next[2] + next[3];
+            activeCount = (int) (counts[0] + counts[1] + counts[2] + counts[3]);
         }
 
         {
@@ -427,37 +437,45 @@ void CombBank::process (float* left, float* right, int numSamples, const CombSet
 
         // Read taps. Whole and fractional parts are kept apart: a single float
         // position would lose the fraction once the write index grows large.
-        for (int i = 0; i < voices; ++i)
+        // A voice reads only what was written since its last clear; other
+        // voices read a harmless slot and their taps are then set to 0.
         {
-            const auto v = (size_t) i;
-            const float d = lane (readDelay, i);
-            if (lane (activeMask, i) == 0.0f || ! (d + 2.0f < (float) filledCount[v]))
+            typedef int32_t Bits __attribute__ ((vector_size (16)));
+            const Bits zeroBits = { 0, 0, 0, 0 };
+            for (size_t q = 0; q < quads; ++q)
             {
-                lane (tap0, i) = lane (tap1, i) = lane (tap2, i) = lane (tap3, i) = lane (fraction, i) = 0.0f;
-                continue;
-            }
+                Bits written, filled;
+                std::memcpy (&written, writeIndex.data() + 4 * q, sizeof (Bits));
+                std::memcpy (&filled, filledCount.data() + 4 * q, sizeof (Bits));
 
-            const auto whole = (int32_t) d;
-            const float rest = d - (float) whole;
-            int32_t i0 = writeIndex[v] - whole;
-            float t = 0.0f;
-            if (rest > 0.0f)
-            {
-                i0 -= 1;
-                t = 1.0f - rest;
+                const Quad d = readDelay[q];
+                const Bits ok = (activeMask[q] != zero) & (d + 2.0f < __builtin_convertvector (filled, Quad));
+                const Bits whole = __builtin_convertvector (ok ? d : zero, Bits);
+                const Quad rest = (ok ? d : zero) - __builtin_convertvector (whole, Quad);
+                const Bits hasRest = rest > zero;
+                const Bits base = written - whole + hasRest; // true lanes are -1
+                const Bits safeBase = ok ? base : zeroBits;
+                std::memcpy (readBase.data() + 4 * q, &safeBase, sizeof (Bits));
+                fraction[q] = ok ? (hasRest ? one - rest : zero) : zero;
+                readable[q] = ok ? one : zero;
             }
-
-            const float* line = lines[v].data();
-            lane (tap0, i) = line[(i0 - 1) & mask];
-            lane (tap1, i) = line[i0 & mask];
-            lane (tap2, i) = line[(i0 + 1) & mask];
-            lane (tap3, i) = line[(i0 + 2) & mask];
-            lane (fraction, i) = t;
         }
 
         for (size_t q = 0; q < quads; ++q)
         {
-            const Quad x0 = tap0[q], x1 = tap1[q], x2 = tap2[q], x3 = tap3[q], t = fraction[q];
+            const auto first = 4 * q;
+            auto taps = [this, first, &readBase] (int offset)
+            {
+                auto at = [&] (size_t v) { return lines[v][(size_t) ((readBase[v] + offset) & mask)]; };
+                return Quad { at (first), at (first + 1), at (first + 2), at (first + 3) };
+            };
+
+            const Quad keep = readable[q];
+            const Quad x0 = keep != zero ? taps (-1) : zero;
+            const Quad x1 = keep != zero ? taps (0) : zero;
+            const Quad x2 = keep != zero ? taps (1) : zero;
+            const Quad x3 = keep != zero ? taps (2) : zero;
+            const Quad t = fraction[q];
             y[q] = (((0.5f * (x3 - x0) + 1.5f * (x1 - x2)) * t + (x0 - 2.5f * x1 + 2.0f * x2 - 0.5f * x3)) * t + 0.5f * (x2 - x0)) * t + x1;
         }
 
@@ -495,22 +513,20 @@ void CombBank::process (float* left, float* right, int numSamples, const CombSet
         if (spiralOn)
         {
             VoiceFloats chainA = y, chainB = y;
+            const auto older = (size_t) hilbertPhase;
+            hilbertPhase ^= 1;
             for (size_t k = 0; k < hilbertStages; ++k)
             {
                 auto& io = k < 4 ? chainA : chainB;
                 const Quad c = splat (hilbertCoefficients[k]);
-                auto& x1 = hilbertX1[k];
-                auto& x2 = hilbertX2[k];
-                auto& y1 = hilbertY1[k];
-                auto& y2 = hilbertY2[k];
+                auto& inputs = hilbertIn[k][older];   // x2, replaced by the newest input
+                auto& outputs = hilbertOut[k][older]; // y2, replaced by the newest output
                 for (size_t q = 0; q < quads; ++q)
                 {
                     const Quad in = io[q];
-                    const Quad o = c * (in + y2[q]) - x2[q];
-                    x2[q] = x1[q];
-                    x1[q] = in;
-                    y2[q] = y1[q];
-                    y1[q] = o;
+                    const Quad o = c * (in + outputs[q]) - inputs[q];
+                    inputs[q] = in;
+                    outputs[q] = o;
                     io[q] = o;
                 }
             }
@@ -533,16 +549,20 @@ void CombBank::process (float* left, float* right, int numSamples, const CombSet
             for (size_t q = 0; q < quads; ++q)
                 quantised[q] = roundHalfAwayQuad (y[q] * levels) * stepQ;
 
-            for (int i = 0; i < voices; ++i)
+            typedef int32_t Bits __attribute__ ((vector_size (16)));
+            const Bits hold = { rustHold, rustHold, rustHold, rustHold };
+            const Bits oneBits = { 1, 1, 1, 1 };
+            for (size_t q = 0; q < quads; ++q)
             {
-                if (lane (activeMask, i) == 0.0f)
-                    continue;
-                if (--crushCounter[(size_t) i] < 1)
-                {
-                    crushCounter[(size_t) i] = rustHold;
-                    lane (crushHeld, i) = lane (quantised, i);
-                }
-                lane (y, i) = lane (crushHeld, i);
+                Bits counter;
+                std::memcpy (&counter, crushCounter.data() + 4 * q, sizeof (Bits));
+                const Bits on = activeMask[q] != zero;
+                counter = on ? counter - oneBits : counter;
+                const Bits take = on & (counter < oneBits);
+                counter = take ? hold : counter;
+                std::memcpy (crushCounter.data() + 4 * q, &counter, sizeof (Bits));
+                crushHeld[q] = take ? quantised[q] : crushHeld[q];
+                y[q] = on ? crushHeld[q] : y[q];
             }
         }
 
@@ -554,17 +574,14 @@ void CombBank::process (float* left, float* right, int numSamples, const CombSet
 
         if (diffuseOn)
         {
-            ring[0] = lane (y, voices - 1);
-            for (int i = 0; i < voices; ++i)
-                ring[(size_t) i + 1] = lane (y, i);
-            ring[voices + 1] = lane (y, 0);
-
+            typedef int32_t Bits __attribute__ ((vector_size (16)));
+            const Bits takeBefore = { 3, 4, 5, 6 }, takeAfter = { 1, 2, 3, 4 };
+            const VoiceFloats firstPass = y;
             const float c = couplingSmoothed;
             for (size_t q = 0; q < quads; ++q)
             {
-                Quad before, after;
-                std::memcpy (&before, ring.data() + 4 * q, sizeof (Quad));
-                std::memcpy (&after, ring.data() + 4 * q + 2, sizeof (Quad));
+                const Quad before = __builtin_shuffle (firstPass[(q + quads - 1) % quads], firstPass[q], takeBefore);
+                const Quad after = __builtin_shuffle (firstPass[q], firstPass[(q + 1) % quads], takeAfter);
                 y[q] = (1.0f - c) * y[q] + c * (before + after) * 0.5f;
             }
         }
@@ -606,8 +623,6 @@ void CombBank::process (float* left, float* right, int numSamples, const CombSet
             }
         }
 
-        // Sums in voice order.
-        float sumL = 0.0f, sumR = 0.0f, imbalance = 0.0f;
         for (int i = 0; i < voices; ++i)
         {
             const auto v = (size_t) i;
@@ -618,11 +633,15 @@ void CombBank::process (float* left, float* right, int numSamples, const CombSet
             writeIndex[v] = (writeIndex[v] + 1) & mask;
             if (filledCount[v] < mask)
                 ++filledCount[v];
-
-            sumL += lane (sharesL, i);
-            sumR += lane (sharesR, i);
-            imbalance += lane (imbalances, i);
         }
+
+        // Silent voices add zeros.
+        const Quad quadL = (sharesL[0] + sharesL[1]) + (sharesL[2] + sharesL[3]);
+        const Quad quadR = (sharesR[0] + sharesR[1]) + (sharesR[2] + sharesR[3]);
+        const Quad quadI = (imbalances[0] + imbalances[1]) + (imbalances[2] + imbalances[3]);
+        const float sumL = (quadL[0] + quadL[1]) + (quadL[2] + quadL[3]);
+        const float sumR = (quadR[0] + quadR[1]) + (quadR[2] + quadR[3]);
+        const float imbalance = (quadI[0] + quadI[1]) + (quadI[2] + quadI[3]);
 
         const float half = x * imbalance * 0.5f;
         float outL = sumL - half;

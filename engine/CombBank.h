@@ -52,7 +52,9 @@ private:
 
     // Voices, one array entry per voice.
     std::array<std::vector<float>, combVoiceCount> lines;
-    VoiceInts writeIndex {}, filledCount {}, crushCounter {};
+    alignas (16) VoiceInts writeIndex {};
+    alignas (16) VoiceInts filledCount {};
+    alignas (16) VoiceInts crushCounter {};
     VoiceFloats delay {}, delayTarget {};
     VoiceFloats gain {}, gainTarget {};
     VoiceFloats dampState {}, thinState {};
@@ -63,10 +65,13 @@ private:
     VoiceFloats tailGain {}, tailTarget {};
     VoiceFloats panL {}, panR {}, panTargetL {}, panTargetR {};
     VoiceFloats panIncL {}, panIncR {}, panEndL {}, panEndR {};
-    std::array<bool, combVoiceCount> active {}, panRamping {};
-    // Spiral phase splitter: stages 0-3 chain A, 4-7 chain B; x1, x2 the last
-    // inputs, y1, y2 the last outputs.
-    std::array<VoiceFloats, hilbertStages> hilbertX1 {}, hilbertX2 {}, hilbertY1 {}, hilbertY2 {};
+    VoiceFloats activeLanes {}; // 1 where the voice was processed in the last sample, else 0
+    std::array<bool, combVoiceCount> panRamping {};
+    // Spiral phase splitter: stages 0-3 chain A, 4-7 chain B. Each stage keeps
+    // its last two inputs and outputs in two slots that take turns: on a sample
+    // of phase p, slot p holds the older value and is overwritten by the newest.
+    std::array<std::array<VoiceFloats, 2>, hilbertStages> hilbertIn {}, hilbertOut {};
+    int hilbertPhase = 0;
     VoiceFloats spiralPrev {};
 
     VoiceRandomTable table;
