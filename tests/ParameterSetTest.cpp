@@ -2,6 +2,7 @@
 
 #include "processor/ParameterIds.h"
 #include "processor/QuorvelCombProcessor.h"
+#include "tests/HostParameterTable.h"
 
 #include <set>
 
@@ -271,5 +272,22 @@ TEST (ParameterSet, SharedIdListsAndPerCombRule)
         check (envelopeIds);
         check (lfoIds);
         check (disperserIds);
+    }
+}
+
+// The table the VST3 host check compares against must be the processor's own.
+TEST (ParameterSet, HostTableFileMatchesTheProcessor)
+{
+    QuorvelCombProcessor processor;
+    const auto rows = readHostParameterTable (hostParameterTableFile());
+    ASSERT_EQ (rows.size(), 162u);
+
+    for (const auto& row : rows)
+    {
+        auto* p = dynamic_cast<juce::RangedAudioParameter*> (processor.getParameters()[row.index]);
+        ASSERT_NE (p, nullptr);
+        EXPECT_EQ (p->paramID, row.id);
+        EXPECT_EQ (p->getName (100), row.name);
+        EXPECT_EQ (p->getText (p->getDefaultValue(), 100), row.defaultText) << row.id;
     }
 }
