@@ -14,6 +14,7 @@ namespace
     constexpr int voices = combVoiceCount;
 
     typedef float Quad __attribute__ ((vector_size (16)));
+    typedef int32_t Bits __attribute__ ((vector_size (16)));
 
     inline Quad splat (float v) noexcept { return Quad { v, v, v, v }; }
     // Same choices as std::min, std::max and std::clamp, lane by lane.
@@ -23,7 +24,6 @@ namespace
 
     inline Quad absQuad (Quad v) noexcept
     {
-        typedef int32_t Bits __attribute__ ((vector_size (16)));
         return (Quad) ((Bits) v & 0x7fffffff);
     }
 
@@ -38,7 +38,6 @@ namespace
     // Rounds halves away from zero, like std::round, on four lanes.
     inline Quad roundHalfAwayQuad (Quad v) noexcept
     {
-        typedef int32_t Bits __attribute__ ((vector_size (16)));
         const Quad one = splat (1.0f), none = splat (0.0f), half = splat (0.5f);
         const Quad inRange = absQuad (v) < splat (8388608.0f) ? one : none; // larger values are whole already
         const Quad safe = inRange != none ? v : none;
@@ -393,8 +392,7 @@ void CombBank::process (float* left, float* right, int numSamples, const CombSet
             phasorIm = im;
         }
 
-        // Voice levels; a voice whose level has faded out is silent and is
-        // cleared once.
+        // Voice levels.
         for (size_t q = 0; q < quads; ++q)
             gain[q] += (gainTarget[q] - gain[q]) * coefGain;
 
@@ -440,12 +438,11 @@ void CombBank::process (float* left, float* right, int numSamples, const CombSet
         // A voice reads only what was written since its last clear; other
         // voices read a harmless slot and their taps are then set to 0.
         {
-            typedef int32_t Bits __attribute__ ((vector_size (16)));
             const Bits zeroBits = { 0, 0, 0, 0 };
             for (size_t q = 0; q < quads; ++q)
             {
-                Bits written, filled;
-                std::memcpy (&written, writeIndex.data() + 4 * q, sizeof (Bits));
+                Bits next, filled;
+                std::memcpy (&next, writeIndex.data() + 4 * q, sizeof (Bits));
                 std::memcpy (&filled, filledCount.data() + 4 * q, sizeof (Bits));
 
                 const Quad d = readDelay[q];
@@ -453,7 +450,7 @@ void CombBank::process (float* left, float* right, int numSamples, const CombSet
                 const Bits whole = __builtin_convertvector (ok ? d : zero, Bits);
                 const Quad rest = (ok ? d : zero) - __builtin_convertvector (whole, Quad);
                 const Bits hasRest = rest > zero;
-                const Bits base = written - whole + hasRest; // true lanes are -1
+                const Bits base = next - whole + hasRest; // true lanes are -1
                 const Bits safeBase = ok ? base : zeroBits;
                 std::memcpy (readBase.data() + 4 * q, &safeBase, sizeof (Bits));
                 fraction[q] = ok ? (hasRest ? one - rest : zero) : zero;
@@ -549,7 +546,6 @@ void CombBank::process (float* left, float* right, int numSamples, const CombSet
             for (size_t q = 0; q < quads; ++q)
                 quantised[q] = roundHalfAwayQuad (y[q] * levels) * stepQ;
 
-            typedef int32_t Bits __attribute__ ((vector_size (16)));
             const Bits hold = { rustHold, rustHold, rustHold, rustHold };
             const Bits oneBits = { 1, 1, 1, 1 };
             for (size_t q = 0; q < quads; ++q)
@@ -574,7 +570,6 @@ void CombBank::process (float* left, float* right, int numSamples, const CombSet
 
         if (diffuseOn)
         {
-            typedef int32_t Bits __attribute__ ((vector_size (16)));
             const Bits takeBefore = { 3, 4, 5, 6 }, takeAfter = { 1, 2, 3, 4 };
             const VoiceFloats firstPass = y;
             const float c = couplingSmoothed;
