@@ -82,7 +82,13 @@ void QuorvelCombProcessor::commitPendingUndo()
 
     const auto before = std::move (pendingUndo);
     if (before->matches (captureSnapshot()))
+    {
+        // No step was taken, so a quick repeat of this gesture has nothing to join:
+        // a click on a knob followed by a drag (or a double-click reset) would
+        // otherwise make no step at all.
+        lastGestureName.clear();
         return;
+    }
 
     undoStack.push_back (std::move (*before));
     if ((int) undoStack.size() > maxUndoSteps)

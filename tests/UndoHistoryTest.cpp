@@ -1,6 +1,7 @@
 #include "state/UndoTransaction.h"
 #include "tests/UndoFixture.h"
 
+#include <functional>
 #include <thread>
 
 using UndoHistory = UndoFixture;
@@ -305,4 +306,48 @@ TEST_F (UndoHistory, ClearWorksFromAnotherThread)
     std::thread restore ([this] { processor.clearUndoHistory(); });
     restore.join();
     EXPECT_FALSE (processor.canUndo());
+}
+
+TEST_F (UndoHistory, GestureAfterOneThatChangedNothingWithinTheWindowIsAStep)
+{
+    qc::LfoShape flat;
+    flat.points = { { 0, 0.3f, 0 }, { 1, 0.3f, 0 } };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> noChange, change, check;
+    };
+    const Case cases[] = {
+        { "knob click, then drag",
+          [this] { param ("freq").beginChangeGesture(); param ("freq").endChangeGesture(); },
+          [this] { drag ("freq", 300.0f); },
+          [this] { EXPECT_FLOAT_EQ (plain ("freq"), 110.0f); } },
+        { "same shape, then another",
+          [this] {
+              // The stored text first (no gesture), so that storing it again changes nothing.
+              processor.getUiState().setProperty ("lfoShape_2", qc::LfoShape().toString(), nullptr);
+              processor.setLfoShape (1, qc::LfoShape());
+          },
+          [this, flat] { processor.setLfoShape (1, flat); },
+          [this] { EXPECT_NEAR (processor.readLfoTable (1, 0.5f), 1.0f, 1e-6f); } },
+        { "voicing unchanged, then changed",
+          [this] { processor.setVoicing (0, makeFlatVoicingCurve()); },
+          [this] { auto c = makeFlatVoicingCurve(); c[4] = 0.2f; processor.setVoicing (0, c); },
+          [this] { EXPECT_EQ (processor.getVoicing (0), makeFlatVoicingCurve()); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.noChange();
+        EXPECT_FALSE (processor.canUndo());
+        now += 0.2;
+        c.change();
+        EXPECT_EQ (undoDepth(), 1);
+        EXPECT_TRUE (processor.undo());
+        c.check();
+        processor.clearUndoHistory();
+        now += 10.0;
+    }
 }
