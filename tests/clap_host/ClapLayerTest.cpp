@@ -58,7 +58,7 @@ public:
     }
 
     struct Message { int sample; juce::uint8 status, d1, d2; };
-    struct Block { int start, length; float gain; };
+    struct Block { int start, length; float gain; bool hasPosition; double bpm, ppq; bool playing; };
 
     std::vector<Message> messages;
     std::vector<Block> blocks;
@@ -79,7 +79,16 @@ public:
         }
 
         const float g = gain->get();
-        blocks.push_back ({ position, buffer.getNumSamples(), g });
+        Block b { position, buffer.getNumSamples(), g, false, 0.0, 0.0, false };
+        if (auto* head = getPlayHead())
+            if (auto pos = head->getPosition())
+            {
+                b.hasPosition = true;
+                b.bpm = pos->getBpm().orFallback (0.0);
+                b.ppq = pos->getPpqPosition().orFallback (-1.0);
+                b.playing = pos->getIsPlaying();
+            }
+        blocks.push_back (b);
         buffer.applyGain (g);
         position += buffer.getNumSamples();
     }
@@ -466,4 +475,36 @@ TEST (ClapLayer, TheFrameworksLoopMovesToTheNextInstance)
     for (int fd : second.host.fds)
         fdExt->on_fd (second.plugin, fd, QCLAP_POSIX_FD_READ);
     EXPECT_TRUE (delivered);
+}
+
+TEST (ClapLayer, TheHostsTransportReachesEverySubBlock)
+{
+    Layer layer;
+    ASSERT_TRUE (layer.plugin->activate (layer.plugin, 48000.0, 1, 512));
+
+    clap_event_transport transport {};
+    transport.header = { sizeof (transport), 0, QCLAP_CORE_EVENT_SPACE_ID, (uint16_t) QCLAP_EVENT_TRANSPORT, 0 };
+    transport.flags = QCLAP_TRANSPORT_HAS_TEMPO | QCLAP_TRANSPORT_HAS_BEATS_TIMELINE | QCLAP_TRANSPORT_IS_PLAYING;
+    transport.tempo = 90.0;
+    transport.song_pos_beats = 4 * QCLAP_BEATTIME_FACTOR;
+
+    InputEvents in;
+    in.paramValue (240, layer.idAt (0), 0.5);
+    AudioBlock audio (2, 512);
+    OutputEvents out;
+    auto pr = audio.makeProcess (512, in.get(), out.get(), &transport);
+    ASSERT_EQ (layer.plugin->process (layer.plugin, &pr), QCLAP_PROCESS_CONTINUE);
+
+    const auto& blocks = layer.probe().blocks;
+    ASSERT_EQ (blocks.size(), 2u);
+    EXPECT_TRUE (blocks[0].hasPosition && blocks[0].playing);
+    EXPECT_DOUBLE_EQ (blocks[0].bpm, 90.0);
+    EXPECT_DOUBLE_EQ (blocks[0].ppq, 4.0);
+    EXPECT_NEAR (blocks[1].ppq, 4.0 + 240.0 / 48000.0 * 90.0 / 60.0, 1e-12);
+
+    // A host without a transport gives no position at all; the processor falls back on its own.
+    InputEvents none;
+    pr = audio.makeProcess (512, none.get(), out.get(), nullptr);
+    ASSERT_EQ (layer.plugin->process (layer.plugin, &pr), QCLAP_PROCESS_CONTINUE);
+    EXPECT_FALSE (layer.probe().blocks.back().hasPosition);
 }
