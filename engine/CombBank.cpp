@@ -630,13 +630,14 @@ void CombBank::process (float* left, float* right, int numSamples, const CombSet
                 ++filledCount[v];
         }
 
-        // Silent voices add zeros.
-        const Quad quadL = (sharesL[0] + sharesL[1]) + (sharesL[2] + sharesL[3]);
-        const Quad quadR = (sharesR[0] + sharesR[1]) + (sharesR[2] + sharesR[3]);
-        const Quad quadI = (imbalances[0] + imbalances[1]) + (imbalances[2] + imbalances[3]);
-        const float sumL = (quadL[0] + quadL[1]) + (quadL[2] + quadL[3]);
-        const float sumR = (quadR[0] + quadR[1]) + (quadR[2] + quadR[3]);
-        const float imbalance = (quadI[0] + quadI[1]) + (quadI[2] + quadI[3]);
+        // Summed in voice order, as voice by voice; silent voices add zeros.
+        float sumL = 0.0f, sumR = 0.0f, imbalance = 0.0f;
+        for (int i = 0; i < voices; ++i)
+        {
+            sumL += lane (sharesL, i);
+            sumR += lane (sharesR, i);
+            imbalance += lane (imbalances, i);
+        }
 
         const float half = x * imbalance * 0.5f;
         float outL = sumL - half;
