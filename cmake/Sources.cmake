@@ -25,4 +25,8 @@ set(QC_ENGINE_SOURCES
   engine/CombBank.cpp
   engine/Disperser.cpp
   engine/DspEngine.cpp
+  widgets/Fonts.cpp
+  widgets/ImageResources.cpp
+  widgets/Logo.cpp
+  widgets/SpecimenFrames.cpp
 )

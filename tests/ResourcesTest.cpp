@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include "BinaryData.h"
+#include "widgets/Fonts.h"
+#include "widgets/ImageResources.h"
+#include "widgets/Logo.h"
+#include "widgets/Palette.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cmath>
+
+namespace
+{
+juce::File resourceFile (const char* name)
+{
+    return juce::File (QC_SOURCE_DIR).getChildFile ("resources").getChildFile (name);
+}
+} // namespace
+
+TEST (Resources, NamedLookupGivesTheFileBytesOrNothing)
+{
+    int size = 123;
+    EXPECT_EQ (BinaryData::getNamedResource (nullptr, size), nullptr);
+    EXPECT_EQ (size, 0);
+    size = 123;
+    EXPECT_EQ (BinaryData::getNamedResource ("", size), nullptr);
+    EXPECT_EQ (size, 0);
+    size = 123;
+    EXPECT_EQ (BinaryData::getNamedResource ("knob_comb.png", size), nullptr);
+    EXPECT_EQ (size, 0);
+
+    const char* data = BinaryData::getNamedResource ("knob_comb_png", size);
+    ASSERT_NE (data, nullptr);
+    juce::MemoryBlock onDisk;
+    ASSERT_TRUE (resourceFile ("knob_comb.png").loadFileAsData (onDisk));
+    ASSERT_EQ ((size_t) size, onDisk.getSize());
+    EXPECT_EQ (std::memcmp (data, onDisk.getData(), onDisk.getSize()), 0);
+}
+
+TEST (Resources, EveryImageDecodesToItsListedSize)
+{
+    struct Case { const char* name; int w, h; };
+    const Case cases[] = {
+        { "bg_comb_jpg", 2480, 1446 },      { "knob_comb_png", 320, 320 },
+        { "keyswitch_png", 320, 320 },      { "key_grey_png", 256, 256 },
+        { "key_lit_png", 256, 256 },        { "launch_closed_png", 808, 646 },
+        { "launch_open_png", 808, 646 },    { "launch_pressed_png", 808, 646 },
+        { "specimen_comb_png", 360, 661 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto image = qcui::loadImageResource (c.name);
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (image.getWidth(), c.w);
+        EXPECT_EQ (image.getHeight(), c.h);
+    }
+    EXPECT_FALSE (qcui::loadImageResource ("no_such_image_png").isValid());
+    // bytes that are not an image
+    EXPECT_FALSE (qcui::loadImageResource ("JetBrainsMonoBold_ttf").isValid());
+
+    EXPECT_EQ (&qcui::knobImage(), &qcui::knobImage());
+    EXPECT_EQ (qcui::backgroundImage().getWidth(), 2480);
+    EXPECT_EQ (qcui::specimenImage().getHeight(), 661);
+    EXPECT_EQ (qcui::keyswitchImage().getWidth(), 320);
+}
+
+TEST (Resources, KeySwitchTurningDiscIsOpaque)
+{
+    // The code turns the central 62 % of the image inside a circular clip.
+    const auto& image = qcui::keyswitchImage();
+    ASSERT_TRUE (image.isValid());
+    const float c = image.getWidth() * 0.5f, r = image.getWidth() * 0.31f;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            if (std::hypot (x + 0.5f - c, y + 0.5f - c) <= r)
+            {
+                ASSERT_EQ (image.getPixelAt (x, y).getAlpha(), 255) << x << "," << y;
+            }
+        }
+}
+
+TEST (Resources, KeysStretchOnlyAConstantMiddle)
+{
+    for (bool lit : { false, true })
+    {
+        const auto& key = qcui::keyImage (lit, false);
+        ASSERT_TRUE (key.isValid());
+        const int srcCap = (int) (0.42 * key.getWidth());
+        for (int y = 0; y < key.getHeight(); ++y)
+            for (int x = srcCap; x < key.getWidth() - srcCap; ++x)
+                ASSERT_EQ (key.getPixelAt (x, y).getARGB(), key.getPixelAt (srcCap, y).getARGB()) << x << "," << y;
+    }
+    EXPECT_EQ (qcui::keyImage (false, false).getBounds(), qcui::keyImage (true, false).getBounds());
+}
+
+TEST (Resources, LaunchAndKeyAccessorsClampAndShare)
+{
+    EXPECT_EQ (&qcui::launchImage (-1), &qcui::launchImage (0));
+    EXPECT_EQ (&qcui::launchImage (7), &qcui::launchImage (2));
+    EXPECT_NE (&qcui::launchImage (0), &qcui::launchImage (1));
+    EXPECT_NE (&qcui::launchImage (1), &qcui::launchImage (2));
+    for (int s = 0; s < 3; ++s)
+        EXPECT_TRUE (qcui::launchImage (s).isValid());
+
+    // the first call builds all three keys, also when it asks for the grey one
+    const auto& grey = qcui::keyImage (false, false);
+    EXPECT_EQ (&qcui::keyImage (false, true), &grey);
+    EXPECT_NE (&qcui::keyImage (true, false), &grey);
+    EXPECT_NE (&qcui::keyImage (true, true), &qcui::keyImage (true, false));
+    EXPECT_TRUE (qcui::keyImage (true, true).isValid());
+}
+
+TEST (Resources, LaunchStatesShareEverythingOutsideCoverAndButton)
+{
+    // Cross-fading the states must not show a seam: only the area of the
+    // key and its cover may differ.
+    const auto& closed = qcui::launchImage (0);
+    const juce::Rectangle<int> moving (100, 0, 620, 560);
+    for (int s : { 1, 2 })
+    {
+        const auto& other = qcui::launchImage (s);
+        for (int y = 0; y < closed.getHeight(); y += 3)
+            for (int x = 0; x < closed.getWidth(); x += 3)
+            {
+                if (! moving.contains (x, y))
+                {
+                    ASSERT_EQ (closed.getPixelAt (x, y).getARGB(), other.getPixelAt (x, y).getARGB()) << x << "," << y;
+                }
+            }
+    }
+}
+
+TEST (Resources, RedKeyKeepsSizeAndAlphaAndTakesOneHue)
+{
+    const auto& lit = qcui::keyImage (true, false);
+    const auto& red = qcui::keyImage (true, true);
+    ASSERT_TRUE (red.isValid());
+    ASSERT_EQ (red.getBounds(), lit.getBounds());
+    int coloured = 0;
+    for (int y = 0; y < lit.getHeight(); ++y)
+    {
+        for (int x = 0; x < lit.getWidth(); ++x)
+        {
+            const auto l = lit.getPixelAt (x, y);
+            const auto r = red.getPixelAt (x, y);
+            ASSERT_EQ (r.getAlpha(), l.getAlpha());
+            if (l.getAlpha() > 200 && l.getSaturation() > 0.3f && l.getBrightness() > 0.3f)
+            {
+                ++coloured;
+                const float hue = r.getHue();
+                EXPECT_LT (std::min (std::abs (hue - 0.995f), 1.0f - std::abs (hue - 0.995f)), 0.01f);
+            }
+        }
+    }
+    EXPECT_GT (coloured, 1000);
+}
+
+TEST (Resources, RedKeyFromAnImage)
+{
+    EXPECT_FALSE (qcui::makeRedKeyImage (juce::Image()).isValid());
+
+    juce::Image amber (juce::Image::ARGB, 2, 1, true);
+    amber.setPixelAt (0, 0, juce::Colour (0xffffb63b));
+    amber.setPixelAt (1, 0, juce::Colour (0x80808080));
+    const auto red = qcui::makeRedKeyImage (amber);
+    ASSERT_TRUE (red.isValid());
+    EXPECT_EQ (amber.getPixelAt (0, 0), juce::Colour (0xffffb63b)); // source untouched
+    const auto p = red.getPixelAt (0, 0);
+    EXPECT_NEAR (p.getHue(), 0.995f, 0.01f);
+    EXPECT_NEAR (p.getBrightness(), 0.92f, 0.01f);
+    EXPECT_NEAR (p.getSaturation(), std::min (1.1f * (255 - 0x3b) / 255.0f, 1.0f), 0.02f);
+    const auto g = red.getPixelAt (1, 0); // grey stays grey, darker, same alpha
+    EXPECT_EQ (g.getAlpha(), 0x80);
+    EXPECT_NEAR (g.getSaturation(), 0.0f, 0.02f);
+    EXPECT_NEAR (g.getBrightness(), 0.92f * 0x80 / 255.0f, 0.02f);
+}
+
+TEST (Resources, FontOfHeightAndWeight)
+{
+    const auto medium = qcui::getFont (13.5f, false);
+    EXPECT_FLOAT_EQ (medium.getHeight(), 13.5f);
+    EXPECT_EQ (medium.getTypefaceName(), "JetBrains Mono");
+    EXPECT_EQ (medium.getTypefacePtr(), qcui::getTypeface (false));
+    ASSERT_NE (qcui::getTypeface (false), nullptr);
+    EXPECT_TRUE (qcui::getTypeface (false)->getStyle().containsIgnoreCase ("Medium"));
+
+    const auto bold = qcui::getFont (12.0f, true);
+    EXPECT_FLOAT_EQ (bold.getHeight(), 12.0f);
+    EXPECT_EQ (bold.getTypefacePtr(), qcui::getTypeface (true));
+    EXPECT_TRUE (qcui::getTypeface (true)->getStyle().containsIgnoreCase ("Bold"));
+    EXPECT_EQ (&qcui::getTypeface (true), &qcui::getTypeface (true));
+
+    // without the typeface: the default monospaced font of that height and weight
+    const auto fallback = qcui::makeFont (nullptr, 13.5f, false);
+    EXPECT_EQ (fallback.getTypefaceName(), juce::Font::getDefaultMonospacedFontName());
+    EXPECT_FLOAT_EQ (fallback.getHeight(), 13.5f);
+    EXPECT_FALSE (fallback.isBold());
+    EXPECT_TRUE (qcui::makeFont (nullptr, 10.0f, true).isBold());
+
+    EXPECT_EQ (qcui::loadTypeface ("no_such_font_ttf"), nullptr);
+    EXPECT_EQ (qcui::loadTypeface (nullptr), nullptr);
+    EXPECT_EQ (qcui::loadTypeface ("zubo_logo_sphere_svg"), nullptr); // not a font
+}
+
+TEST (Resources, LogoRasterisedOncePerTint)
+{
+    qcui::LogoCache cache;
+    const auto cream = qcui::Palette::labelCream;
+    const auto& first = cache.imageFor (cream);
+    cache.imageFor (cream);
+    EXPECT_EQ (cache.renderCount, 1);
+    ASSERT_EQ (first.getWidth(), 256);
+    ASSERT_EQ (first.getHeight(), 256);
+
+    // the shape is drawn in the tint, on transparency
+    int opaque = 0, clear = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+        {
+            const auto c = first.getPixelAt (x, y);
+            if (c.getAlpha() == 255)
+            {
+                ++opaque;
+                EXPECT_NEAR (c.getRed(), cream.getRed(), 2);
+                EXPECT_NEAR (c.getGreen(), cream.getGreen(), 2);
+                EXPECT_NEAR (c.getBlue(), cream.getBlue(), 2);
+            }
+            else if (c.getAlpha() == 0)
+                ++clear;
+        }
+    EXPECT_GT (opaque, 10000);
+    EXPECT_GT (clear, 10000);
+
+    cache.imageFor (qcui::Palette::alarmRed);
+    EXPECT_EQ (cache.renderCount, 2);
+    cache.imageFor (cream);
+    EXPECT_EQ (cache.renderCount, 3);
+
+    // drawLogo puts it into the area, centred
+    juce::Image target (juce::Image::ARGB, 64, 32, true);
+    {
+        juce::Graphics g (target);
+        qcui::drawLogo (g, { 0.0f, 0.0f, 64.0f, 32.0f }, cream);
+    }
+    EXPECT_EQ (target.getPixelAt (4, 16).getAlpha(), 0);    // outside the centred square
+    EXPECT_GT (target.getPixelAt (30, 18).getAlpha(), 0);   // on the sphere
+}
