@@ -17,6 +17,10 @@ set(QC_SOURCES
   state/PresetFileRules.cpp
   state/Presets.cpp
   state/CombFiles.cpp
+  widgets/Fonts.cpp
+  widgets/ImageResources.cpp
+  widgets/Logo.cpp
+  widgets/SpecimenFrames.cpp
 )
 
 # The plain C++ sound engine (no JUCE). Built as its own static library that the
@@ -25,8 +29,4 @@ set(QC_ENGINE_SOURCES
   engine/CombBank.cpp
   engine/Disperser.cpp
   engine/DspEngine.cpp
-  widgets/Fonts.cpp
-  widgets/ImageResources.cpp
-  widgets/Logo.cpp
-  widgets/SpecimenFrames.cpp
 )
