@@ -156,8 +156,11 @@ void DspEngine::process (float* left, float* right, int numSamples, const BlockP
 
     if (tail <= 0.0f)
     {
-        gateClosed = false;
-        gateGain = 1.0f;
+        if (gateClosed)
+        {
+            gateClosed = false;
+            gateGain = 1.0f;
+        }
     }
     else
     {

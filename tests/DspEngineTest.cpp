@@ -384,6 +384,33 @@ TEST (DspEngine, TailGateClosesAfterTheTailTimeAndReopens)
     }
 }
 
+TEST (DspEngine, TailGateRampsLinearlyBothWays)
+{
+    // Quiet input (below 0.001 counts as silence) through an engine with every
+    // comb off shows the gate's gain directly.
+    BlockParameters p;
+    p.on = { false, false, false };
+    p.tail = 1.0f;
+
+    const float level = 0.0005f;
+    const size_t rampStart = 48000 - 64, switchOff = rampStart + 64 * 19, length = switchOff + 4800;
+    Stereo io { std::vector<float> (length, level), std::vector<float> (length, level) };
+
+    auto engine = preparedEngine();
+    run (*engine, io, p, [&] (size_t offset, BlockParameters& q) { q.tail = offset < switchOff ? 1.0f : 0.0f; });
+
+    const float step = (float) (1.0 / (0.05 * sr));
+    EXPECT_EQ (io.left[rampStart - 1], level);
+    EXPECT_NEAR (io.left[rampStart] / level, 1.0f - step, 1.0e-5f);
+
+    // Turning the tail off mid-way lets the gain climb back over 50 ms, without a jump.
+    const float atSwitch = io.left[switchOff - 1] / level;
+    EXPECT_NEAR (atSwitch, 1.0f - step * (float) (switchOff - rampStart), 1.0e-4f);
+    EXPECT_NEAR (io.left[switchOff] / level, atSwitch + step, 1.0e-4f);
+    EXPECT_NEAR (io.left[switchOff + 600] / level, atSwitch + 601.0f * step, 1.0e-3f);
+    EXPECT_EQ (io.left[length - 1], level);
+}
+
 TEST (DspEngine, MovingTheDisperserFromPreToPostCrossfades)
 {
     // With a dry comb the two chains meet back to back: once the 30 ms ramps are
