@@ -12,6 +12,8 @@ set(QC_SOURCES
   state/PluginState.cpp
   state/UndoSnapshot.cpp
   state/UndoHistory.cpp
+  engine/ModulationSources.cpp
+  engine/CombSettingsBuilder.cpp
   state/VoicingText.cpp
   state/FactoryPresets.cpp
   state/PresetFileRules.cpp

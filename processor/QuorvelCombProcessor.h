@@ -70,7 +70,29 @@ public:
 
     static constexpr int maxHeldNotes = 16;
 
+    // Audio thread, called by the block driver. MIDI is read from its raw bytes, so a
+    // long system-exclusive message is skipped without ever being copied.
+    void handleMidiMessage (const juce::uint8* data, int numBytes) noexcept;
+    void handleMidiMessage (const juce::MidiMessage& message) noexcept;
+    // The comb's LFO value (0..1) for a sub-block starting at the given host position.
+    float advanceLfo (int comb, int numSamples, double positionQuarterNotes, bool hostPlaying, double bpm) noexcept;
+    // The comb's envelope level (0..1) for the sub-block.
+    float advanceEnvelope (int comb, int numSamples) noexcept;
+
     //==== Comb settings =======================================================
+    // Any thread. An LFO or envelope value below 0 means that source is left out.
+    CombSettings buildCombSettings (int comb, float lfo, float env) const noexcept;
+    // Audio thread, once per sub-block.
+    BlockParameters buildBlockParameters (const std::array<float, 3>& lfo,
+                                          const std::array<float, 3>& env) const noexcept;
+    // Message thread; the comb index is held to 0..2.
+    CombSettings getCombSettings (int comb) const;
+    CombSettings getLiveCombSettings (int comb) const;
+    // Where a knob's modulation marker sits (0..1); target is one of modTargetIds.
+    float getModulatedNormalisedValue (const juce::String& target, int comb) const;
+    bool isCombOn (int comb) const noexcept;
+    // 2^(keytrack offset / 12) while the comb's keytrack switch is on, else 1.
+    float getKeytrackRatio (int comb) const noexcept;
 
     //==== LFO tables ==========================================================
     // Renders the comb's table from the shape and returns the new lfoTableVersion.

@@ -1,0 +1,214 @@
+#include "engine/CombSettingsBuilder.h"
+
+#include "processor/ParameterIds.h"
+#include "processor/QuorvelCombProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qc
+{
+int32_t roundedDensity (float value) noexcept
+{
+    return (int32_t) std::clamp (std::round (value), 1.0f, 16.0f);
+}
+
+float lfoTerm (float lfoValue, bool bipolar) noexcept
+{
+    return bipolar ? 2.0f * lfoValue - 1.0f : lfoValue;
+}
+
+float modulatedNormalisedValue (float normalised, float lfoDepth, float lfoValue, bool bipolar,
+                                float envDepth, float envValue) noexcept
+{
+    const float x = (lfoDepth * lfoTerm (lfoValue, bipolar) + normalised) + envDepth * envValue;
+    return std::clamp (x, 0.0f, 1.0f);
+}
+
+float keytrackedFrequency (float freq, float keytrackRatio) noexcept
+{
+    return std::clamp (freq * keytrackRatio, 20.0f, 20000.0f);
+}
+
+float tailSeconds (float tailChoice) noexcept
+{
+    const auto t = std::lround (tailChoice);
+    return t == 1 ? 4.0f : (t >= 2 ? 1.0f : 0.0f);
+}
+} // namespace qc
+
+namespace
+{
+int clampComb (int comb) noexcept { return std::clamp (comb, 0, combCount - 1); }
+
+constexpr int densityTarget = 3;
+constexpr int outputTarget = globalModTargetIndex;
+} // namespace
+
+//==============================================================================
+CombSettings QuorvelCombProcessor::buildCombSettings (int comb, float lfo, float env) const noexcept
+{
+    const auto& access = combAccess[(size_t) comb];
+    CombSettings s;
+
+    s.freq = access.freq->load();
+    s.feedback = access.feedback->load();
+    s.damping = access.damping->load();
+    s.density = qc::roundedDensity (access.density->load());
+    s.spread = access.spread->load();
+    s.stereo = access.stereo->load();
+    s.drift = access.drift->load();
+    s.mix = access.mix->load();
+    s.genome = (int32_t) std::lround (access.genome->load());
+    s.stretch = access.stretch->load();
+    s.coupling = access.coupling->load();
+    s.drive = access.drive->load();
+    s.disperse = access.disperse->load();
+    s.loopHp = access.loopHp->load();
+    s.bend = access.bend->load();
+    s.shift = access.shift->load();
+    s.crush = access.crush->load();
+    s.duck = access.duck->load();
+    s.tilt = access.tilt->load();
+    voicingBuffers[(size_t) comb].copyTo (s.voicing);
+
+    if (lfo >= 0.0f || env >= 0.0f)
+    {
+        // Main knobs in target order; density is written separately as a whole number.
+        float* const knobs[8] { &s.freq, &s.feedback, &s.damping, nullptr,
+                                &s.spread, &s.stereo, &s.drift, &s.mix };
+
+        for (int t = 0; t < 8; ++t)
+        {
+            const auto& target = access.modTargets[(size_t) t];
+            const float lfoDepth = lfo >= 0.0f ? target.depth->load() : 0.0f;
+            const float envDepth = env >= 0.0f ? access.envDepths[(size_t) t]->load() : 0.0f;
+
+            // The comb bank smooths faster wherever an envelope reaches, moving or not.
+            if (envDepth != 0.0f)
+                (t == 0 ? s.fastDelay : s.fastParams) = true;
+
+            if (lfoDepth == 0.0f && envDepth == 0.0f)
+                continue;
+
+            const float x = qc::modulatedNormalisedValue (target.parameter->getValue(), lfoDepth, lfo,
+                                                          access.modBipolar[(size_t) t].load(), envDepth, env);
+            const float value = target.parameter->convertFrom0to1 (x);
+
+            if (t == densityTarget)
+                s.density = qc::roundedDensity (value);
+            else
+                *knobs[t] = value;
+        }
+    }
+
+    // Keytracking applies to every snapshot, so the editor's plain view follows the notes too.
+    s.freq = qc::keytrackedFrequency (s.freq, getKeytrackRatio (comb));
+    return s;
+}
+
+BlockParameters QuorvelCombProcessor::buildBlockParameters (const std::array<float, 3>& lfo,
+                                                            const std::array<float, 3>& env) const noexcept
+{
+    BlockParameters p;
+    float outputSum = 0.0f;
+    bool outputTouched = false;
+
+    for (size_t c = 0; c < 3; ++c)
+    {
+        const auto& access = combAccess[c];
+        p.combs[c] = buildCombSettings ((int) c, lfo[c], env[c]);
+        p.on[c] = access.on->load() > 0.5f;
+
+        if (p.on[c])
+        {
+            const float lfoDepth = access.modTargets[outputTarget].depth->load();
+            const float envDepth = access.envDepths[outputTarget]->load();
+
+            if (lfoDepth != 0.0f)
+            {
+                outputSum += lfoDepth * qc::lfoTerm (lfo[c], access.modBipolar[outputTarget].load());
+                outputTouched = true;
+            }
+
+            if (envDepth != 0.0f)
+            {
+                outputSum += envDepth * env[c];
+                outputTouched = true;
+            }
+        }
+
+        auto& d = p.dispersers[c];
+        d.amount = access.dispAmount->load();
+        d.freq = access.dispFreq->load();
+        d.spread = access.dispSpread->load();
+        d.zap = access.dispZap->load();
+        d.post = access.dispPost->load() > 0.5f;
+    }
+
+    if (outputTouched)
+    {
+        auto* output = combAccess[0].modTargets[outputTarget].parameter;
+        p.output = output->convertFrom0to1 (std::clamp (outputSum + output->getValue(), 0.0f, 1.0f));
+    }
+    else
+    {
+        p.output = outputValue->load();
+    }
+
+    p.clip = (int32_t) std::clamp (std::lround (clipValue->load()), 0L, 3L);
+    p.autogain = autogainValue->load() > 0.5f;
+    p.tail = qc::tailSeconds (tailValue->load());
+    return p;
+}
+
+CombSettings QuorvelCombProcessor::getCombSettings (int comb) const
+{
+    return buildCombSettings (clampComb (comb), -1.0f, -1.0f);
+}
+
+CombSettings QuorvelCombProcessor::getLiveCombSettings (int comb) const
+{
+    comb = clampComb (comb);
+    return buildCombSettings (comb, lfoValue[(size_t) comb].load(), envLevel[(size_t) comb].load());
+}
+
+float QuorvelCombProcessor::getModulatedNormalisedValue (const juce::String& target, int comb) const
+{
+    const auto found = std::find_if (modTargetIds.begin(), modTargetIds.end(),
+                                     [&target] (const char* id) { return target == id; });
+    if (found == modTargetIds.end())
+        return 0.0f;
+
+    const auto t = (size_t) std::distance (modTargetIds.begin(), found);
+    comb = clampComb (comb);
+    float v = combAccess[(size_t) comb].modTargets[t].parameter->getValue();
+
+    for (int c = 0; c < combCount; ++c)
+    {
+        // The global output gathers every comb that is on; a main knob only its own comb.
+        if (t == (size_t) outputTarget ? ! isCombOn (c) : c != comb)
+            continue;
+
+        const auto& access = combAccess[(size_t) c];
+        const float lfoDepth = access.modTargets[t].depth->load();
+        const float envDepth = access.envDepths[t]->load();
+        v = v + (lfoDepth * qc::lfoTerm (lfoValue[(size_t) c].load(), isModBipolar (c, target))
+                 + envLevel[(size_t) c].load() * envDepth);
+    }
+
+    return std::clamp (v, 0.0f, 1.0f);
+}
+
+bool QuorvelCombProcessor::isCombOn (int comb) const noexcept
+{
+    return combAccess[(size_t) clampComb (comb)].on->load() > 0.5f;
+}
+
+float QuorvelCombProcessor::getKeytrackRatio (int comb) const noexcept
+{
+    if (combAccess[(size_t) comb].keytrack->load() <= 0.5f)
+        return 1.0f;
+
+    return std::exp2 (keytrackOffset.load() / 12.0f);
+}
