@@ -70,7 +70,7 @@ CombSettings QuorvelCombProcessor::buildCombSettings (int comb, float lfo, float
     s.crush = access.crush->load();
     s.duck = access.duck->load();
     s.tilt = access.tilt->load();
-    voicingBuffers[(size_t) comb].copyTo (s.voicing);
+    copyPublishedVoicing (comb, s.voicing);
 
     if (lfo >= 0.0f || env >= 0.0f)
     {

@@ -1,34 +1,47 @@
-// Replaces the global allocation functions of this test program to count every
-// allocation that the counting thread makes while the audio callback runs.
-// It lives in a program of its own so no other test runs with these hooks.
+// Replaces the global allocation functions of this test program (operator new and
+// the C allocator, which JUCE's heap blocks use) to count every allocation that the
+// counting thread makes while the audio callback runs. It lives in a program of its
+// own so no other test runs with these hooks. The C hooks forward to glibc.
 
 #include <gtest/gtest.h>
 
 #include "tests/ProcessorHarness.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <new>
+
+extern "C"
+{
+void* __libc_malloc (std::size_t);
+void* __libc_calloc (std::size_t, std::size_t);
+void* __libc_realloc (void*, std::size_t);
+void* __libc_memalign (std::size_t, std::size_t);
+void __libc_free (void*);
+}
 
 namespace
 {
 std::atomic<long> allocations { 0 };
 thread_local bool counting = false;
 
-void* allocate (std::size_t size)
+void countOne() noexcept
 {
     if (counting)
         allocations.fetch_add (1);
-    return std::malloc (size == 0 ? 1 : size);
+}
+
+void* allocate (std::size_t size)
+{
+    countOne();
+    return __libc_malloc (size == 0 ? 1 : size);
 }
 
 void* allocateAligned (std::size_t size, std::align_val_t alignment)
 {
-    if (counting)
-        allocations.fetch_add (1);
-    const auto align = (std::size_t) alignment;
-    const auto rounded = ((size == 0 ? 1 : size) + align - 1) / align * align;
-    return std::aligned_alloc (align, rounded);
+    countOne();
+    return __libc_memalign ((std::size_t) alignment, size == 0 ? 1 : size);
 }
 
 // The callback under test, with every allocation it makes counted.
@@ -61,6 +74,21 @@ void* operator new (std::size_t size, std::align_val_t a)
 void* operator new[] (std::size_t size, std::align_val_t a) { return operator new (size, a); }
 void* operator new (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return allocateAligned (size, a); }
 void* operator new[] (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return allocateAligned (size, a); }
+extern "C"
+{
+void* malloc (std::size_t size) { countOne(); return __libc_malloc (size); }
+void* calloc (std::size_t n, std::size_t size) { countOne(); return __libc_calloc (n, size); }
+void* realloc (void* p, std::size_t size) { countOne(); return __libc_realloc (p, size); }
+void* memalign (std::size_t align, std::size_t size) { countOne(); return __libc_memalign (align, size); }
+void* aligned_alloc (std::size_t align, std::size_t size) { countOne(); return __libc_memalign (align, size); }
+int posix_memalign (void** out, std::size_t align, std::size_t size)
+{
+    countOne();
+    *out = __libc_memalign (align, size);
+    return *out != nullptr ? 0 : ENOMEM;
+}
+}
+
 void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }
@@ -78,6 +106,7 @@ TEST (AudioThreadAllocation, CounterSeesAllocations)
 {
     // The hook itself must work, or the test below proves nothing.
     static void* volatile escape = nullptr;
+    juce::ignoreUnused (escape);
     const auto n = allocationsDuring ([]
     {
         auto* single = new int (3);
@@ -85,8 +114,10 @@ TEST (AudioThreadAllocation, CounterSeesAllocations)
         delete single;
         std::vector<float> v (100);
         escape = v.data();
+        juce::HeapBlock<char> block (64); // the C allocator
+        escape = block.get();
     });
-    EXPECT_EQ (n, 2);
+    EXPECT_EQ (n, 3);
 }
 
 TEST (AudioThreadAllocation, ProcessBlockAllocatesNothing)

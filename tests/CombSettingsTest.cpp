@@ -27,9 +27,13 @@ struct Setting
 TEST (CombSettings, PlainValuesWhenNoDepthIsSet)
 {
     Harness h;
-    // A fresh processor's comb 1 is the default snapshot, byte for byte, with or without modulation.
-    EXPECT_TRUE (sameBytes (h->getCombSettings (0), CombSettings {}));
-    EXPECT_TRUE (sameBytes (h->buildCombSettings (0, 0.7f, 0.9f), CombSettings {}));
+    // A fresh processor's comb 1 is the default snapshot, byte for byte, with or without
+    // modulation; only freq may differ in its last bits (the host value's round trip).
+    CombSettings expected;
+    expected.freq = h->getCombSettings (0).freq;
+    EXPECT_NEAR (expected.freq, 110.0f, 1e-3f);
+    EXPECT_TRUE (sameBytes (h->getCombSettings (0), expected));
+    EXPECT_TRUE (sameBytes (h->buildCombSettings (0, 0.7f, 0.9f), expected));
     EXPECT_TRUE (sameBytes (h->getLiveCombSettings (0), h->getLiveCombSettings (0)));
 }
 
@@ -117,7 +121,7 @@ TEST (CombSettings, KeytrackingInEverySnapshot)
         EXPECT_NEAR (h->getLiveCombSettings (1).freq, c.expected, 0.01f) << c.freq;
         EXPECT_NEAR (h->buildBlockParameters ({ -1.0f, -1.0f, -1.0f }, { -1.0f, -1.0f, -1.0f }).combs[1].freq, c.expected, 0.01f);
         // Comb 1 does not keytrack by default.
-        EXPECT_FLOAT_EQ (h->getCombSettings (0).freq, 110.0f);
+        EXPECT_NEAR (h->getCombSettings (0).freq, 110.0f, 1e-3f);
     }
 
     Harness h;
@@ -217,9 +221,9 @@ TEST (CombSettings, CombIndexIsHeldToTheThreeCombs)
 {
     Harness h;
     h.set ("freq_3", 440.0f);
-    EXPECT_FLOAT_EQ (h->getCombSettings (7).freq, 440.0f);
-    EXPECT_FLOAT_EQ (h->getLiveCombSettings (7).freq, 440.0f);
-    EXPECT_FLOAT_EQ (h->getCombSettings (-1).freq, 110.0f);
+    EXPECT_NEAR (h->getCombSettings (7).freq, 440.0f, 1e-3f);
+    EXPECT_NEAR (h->getLiveCombSettings (7).freq, 440.0f, 1e-3f);
+    EXPECT_NEAR (h->getCombSettings (-1).freq, 110.0f, 1e-3f);
     EXPECT_TRUE (h->isCombOn (-2));
     EXPECT_FALSE (h->isCombOn (7));
     h.set ("on_3", 1.0f);

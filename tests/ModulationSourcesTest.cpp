@@ -101,7 +101,9 @@ TEST (ModulationSources, NoteStack)
         // One sub-block later a sounding envelope is released only when no note is held.
         h.run();
         if (c.currentNote >= 0)
+        {
             EXPECT_EQ (h->envStage[0].load() == 4, ! c.anyHeld) << c.name;
+        }
     }
 }
 
