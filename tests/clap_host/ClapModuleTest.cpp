@@ -87,7 +87,7 @@ public:
         void flush (const InputEvents& in, OutputEvents& out) { params().flush (plugin, in.get(), out.get()); }
 
         // Runs `blocks` blocks; an impulse at the start of the first when asked. Returns the left channel.
-        std::vector<float> run (int blocks, bool impulse, InputEvents* firstBlockEvents = nullptr)
+        std::vector<float> run (int blocks, bool impulse, InputEvents* firstBlockEvents = nullptr, int impulseBlock = 0)
         {
             std::vector<float> left;
             AudioBlock audio (2, maxFrames);
@@ -98,7 +98,7 @@ public:
             {
                 for (auto& ch : audio.in)
                     std::fill (ch.begin(), ch.end(), 0.0f);
-                if (b == 0 && impulse)
+                if (b == impulseBlock && impulse)
                     audio.in[0][0] = audio.in[1][0] = 1.0f;
 
                 const auto* events = (b == 0 && firstBlockEvents != nullptr) ? firstBlockEvents->get() : none.get();
@@ -395,6 +395,7 @@ TEST_F (ClapModule, ParameterEventsTakeEffectInTheBlock)
 TEST_F (ClapModule, NoteEventsReachTheProcessor)
 {
     // With keytracking on, a note retunes comb 1: the ringing differs from the same block without it.
+    // The impulse comes once the comb's voices have faded in after activation.
     std::vector<float> played, silent;
 
     for (bool withNote : { true, false })
@@ -408,7 +409,7 @@ TEST_F (ClapModule, NoteEventsReachTheProcessor)
         events.paramValue (0, keytrack, 1.0);
         if (withNote)
             events.noteOn (0, 69, 0.8);
-        (withNote ? played : silent) = inst.run (8, true, &events);
+        (withNote ? played : silent) = inst.run (12, true, &events, 4);
     }
 
     if (passesInputUntouched (silent))
