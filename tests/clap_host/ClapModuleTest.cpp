@@ -127,18 +127,6 @@ void* ClapModule::library = nullptr;
 const clap_plugin_entry* ClapModule::entry = nullptr;
 const clap_plugin_factory* ClapModule::factory = nullptr;
 
-// Until the block driver is in, the processor hands its input back untouched.
-// TODO(clap): drop this once the block driver has landed.
-bool passesInputUntouched (const std::vector<float>& out)
-{
-    if (out.empty() || out[0] != 1.0f)
-        return false;
-    for (size_t i = 1; i < out.size(); ++i)
-        if (out[i] != 0.0f)
-            return false;
-    return true;
-}
-
 double energy (const std::vector<float>& x, size_t from, size_t to)
 {
     double e = 0.0;
@@ -360,8 +348,6 @@ TEST_F (ClapModule, AnImpulseRingsAtTheDefaultState)
     Instance inst;
     ASSERT_TRUE (inst.activate());
     const auto out = inst.run (8, true);
-    if (passesInputUntouched (out))
-        GTEST_SKIP() << "no block driver yet";
 
     // Comb 1 is on by default: the impulse keeps sounding well after it has passed.
     EXPECT_GT (energy (out, 2048, out.size()), 1e-6);
@@ -411,9 +397,6 @@ TEST_F (ClapModule, NoteEventsReachTheProcessor)
             events.noteOn (0, 69, 0.8);
         (withNote ? played : silent) = inst.run (12, true, &events, 4);
     }
-
-    if (passesInputUntouched (silent))
-        GTEST_SKIP() << "no block driver yet";
 
     double difference = 0.0;
     for (size_t i = 0; i < played.size(); ++i)
