@@ -1,5 +1,8 @@
 #include "clap/ClapEditorView.h"
 
+#include <cmath>
+#include <cstring>
+
 namespace qclap
 {
 
@@ -23,10 +26,32 @@ EditorView::~EditorView()
     }
 }
 
+double EditorView::pixelScale() const
+{
+    double scale = 1.0;
+
+    if (auto* peer = editor->getPeer())
+        scale = peer->getPlatformScaleFactor();
+    else if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        scale = display->scale;
+
+    return (scale > 0.0 && std::isfinite (scale)) ? scale : 1.0;
+}
+
+uint32_t EditorView::toPhysical (int logical) const
+{
+    return (uint32_t) juce::jmax (1, juce::roundToInt (logical * pixelScale()));
+}
+
+int EditorView::toLogical (uint32_t physical) const
+{
+    return juce::jmax (1, juce::roundToInt (juce::jmin (physical, 65536u) / pixelScale()));
+}
+
 bool EditorView::getSize (uint32_t& width, uint32_t& height) const
 {
-    width = (uint32_t) juce::jmax (1, editor->getWidth());
-    height = (uint32_t) juce::jmax (1, editor->getHeight());
+    width = toPhysical (editor->getWidth());
+    height = toPhysical (editor->getHeight());
     return true;
 }
 
@@ -60,24 +85,26 @@ bool EditorView::adjustSize (uint32_t& width, uint32_t& height) const
     if (! editor->isResizable())
         return false;
 
-    juce::Rectangle<int> bounds (0, 0, (int) juce::jmin (width, 32768u), (int) juce::jmin (height, 32768u));
+    juce::Rectangle<int> bounds (0, 0, toLogical (width), toLogical (height));
 
     if (auto* constrainer = editor->getConstrainer())
-        constrainer->checkBounds (bounds, editor->getLocalBounds(), { 0, 0, 32768, 32768 }, false, false, true, true);
+        constrainer->checkBounds (bounds, editor->getLocalBounds(), { 0, 0, 65536, 65536 }, false, false, true, true);
 
-    width = (uint32_t) juce::jmax (1, bounds.getWidth());
-    height = (uint32_t) juce::jmax (1, bounds.getHeight());
+    width = toPhysical (bounds.getWidth());
+    height = toPhysical (bounds.getHeight());
     return true;
 }
 
 bool EditorView::setSize (uint32_t width, uint32_t height)
 {
+    // Sizes that adjustSize would change are refused; a pixel of rounding is not a change.
     uint32_t w = width, h = height;
-    if (! adjustSize (w, h) || w != width || h != height)
+    const auto near = [] (uint32_t a, uint32_t b) { return (a > b ? a - b : b - a) <= 1; };
+    if (! adjustSize (w, h) || ! near (w, width) || ! near (h, height))
         return false;
 
     const juce::ScopedValueSetter<bool> fromHost (settingSizeForHost, true);
-    editor->setSize ((int) w, (int) h);
+    editor->setSize (toLogical (width), toLogical (height));
     return true;
 }
 
@@ -115,7 +142,7 @@ void EditorView::componentMovedOrResized (juce::Component& component, bool, bool
     if (! wasResized || settingSizeForHost || hostGui == nullptr || hostGui->request_resize == nullptr)
         return;
 
-    hostGui->request_resize (host, (uint32_t) component.getWidth(), (uint32_t) component.getHeight());
+    hostGui->request_resize (host, toPhysical (component.getWidth()), toPhysical (component.getHeight()));
 }
 
 } // namespace qclap

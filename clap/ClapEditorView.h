@@ -29,6 +29,11 @@ public:
     bool hide();
 
 private:
+    // X11 sizes are in physical pixels; the editor's are logical, scaled by the display.
+    double pixelScale() const;
+    uint32_t toPhysical (int logical) const;
+    int toLogical (uint32_t physical) const;
+
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
 
     const clap_host* host;
