@@ -19,6 +19,7 @@ set(QC_SOURCES
   state/PresetFileRules.cpp
   state/Presets.cpp
   state/CombFiles.cpp
+  state/Generator.cpp
   widgets/Fonts.cpp
   widgets/ImageResources.cpp
   widgets/Logo.cpp

@@ -1,4 +1,5 @@
 #include "processor/QuorvelCombProcessor.h"
+#include "state/UndoTransaction.h"
 
 #include <cmath>
 
