@@ -378,6 +378,25 @@ TEST_F (ClapModule, ParameterEventsTakeEffectInTheBlock)
     EXPECT_TRUE (out.events.empty()) << "a host change is not echoed back";
 }
 
+TEST_F (ClapModule, TheHostsBypassPassesTheInputThrough)
+{
+    Instance inst;
+    ASSERT_TRUE (inst.activate());
+    clap_id bypass = QCLAP_INVALID_ID;
+    for (const auto& p : allParams (inst.plugin))
+        if ((p.info.flags & QCLAP_PARAM_IS_BYPASS) != 0)
+            bypass = p.info.id;
+    ASSERT_NE (bypass, QCLAP_INVALID_ID);
+
+    // Bypass switched on in the first block; the impulse comes after the crossfade.
+    InputEvents events;
+    events.paramValue (0, bypass, 1.0);
+    const auto out = inst.run (6, true, &events, 4);
+
+    for (size_t i = 4 * maxFrames; i < out.size(); ++i)
+        ASSERT_FLOAT_EQ (out[i], i == 4 * maxFrames ? 1.0f : 0.0f) << "sample " << i;
+}
+
 TEST_F (ClapModule, NoteEventsReachTheProcessor)
 {
     // With keytracking on, a note retunes comb 1: the ringing differs from the same block without it.
