@@ -149,6 +149,9 @@ height += 0.25 * fine * paint
 wear = fractal_noise(H, W, 13, octaves=6, base=10, persistence=0.6)
 edge_wear = np.clip(edges * 0.9 + 0.25 * smoothstep(0.6, 1, fractal_noise(H, W, 14, 4, 3)), 0, 1)
 chip = smoothstep(0.84, 0.88, wear * (0.55 + 0.5 * edge_wear)) * paint
+specks = 0.7 * smoothstep(0.93, 0.98, fractal_noise(H, W, 19, octaves=3, base=160)) \
+    * smoothstep(0.5, 0.8, fractal_noise(H, W, 20, octaves=3, base=5)) * paint
+chip = np.maximum(chip, specks)
 bare = np.maximum(bare, chip)
 height -= 0.6 * chip
 
@@ -169,6 +172,26 @@ scratches = blur(np.asarray(scr, np.float32) / 255.0, 0.6) * paint
 bare = np.maximum(bare, scratches * 0.75)
 height -= 0.3 * scratches
 
+# faded and darkened patches: sun, cleaning, handling
+patch = fractal_noise(H, W, 16, octaves=4, base=2.5)
+faded = to_linear(np.array([112, 112, 84]) / 255.0)
+fade_amt = (0.35 * smoothstep(0.55, 0.95, patch) * paint)[..., None]
+albedo = albedo * (1 - fade_amt) + faded * (0.85 + 0.3 * mottle[..., None]) * fade_amt
+albedo *= (1 - 0.18 * smoothstep(0.45, 0.05, patch) * paint)[..., None]
+
+# handling marks: darker, glossier smudges where hands reach (knob row, keys, lower row)
+hands = np.zeros((H, W), np.float32)
+for (x, y, w, h) in [(80, 340, 780, 160), (40, 500, 1180, 180), (40, 100, 100, 240), (780, 130, 120, 200)]:
+    hands = np.maximum(hands, smoothstep(0, 30 * S, -rr(x, y, w, h, 20)))
+smudge = smoothstep(0.55, 0.85, fractal_noise(H, W, 17, octaves=5, base=14)) * hands * paint
+albedo *= (1 - 0.22 * smudge)[..., None]
+gloss = gloss + 0.12 * smudge
+
+# faint vertical run-down streaks
+streak_src = fractal_noise(H // 16, W, 18, octaves=4, base=60)
+streaks = np.asarray(Image.fromarray(streak_src, "F").resize((W, H), Image.BICUBIC), np.float32)
+albedo *= (1 - 0.10 * smoothstep(0.6, 1.0, streaks) * paint)[..., None]
+
 # mix bare metal in
 metal_tex = metal_col * (0.85 + 0.3 * fine)[..., None]
 albedo = albedo * (1 - bare[..., None]) + metal_tex * bare[..., None]
@@ -181,6 +204,12 @@ occl = np.clip(occl / (3.0 * S), 0, 1)
 grime = np.clip(0.55 * occl + 0.35 * smoothstep(0.55, 0.95, grime_n) * (0.4 + edges), 0, 1)
 brown = to_linear(np.array([48, 40, 26]) / 255.0)
 albedo = albedo * (1 - 0.65 * grime[..., None]) + brown * (0.25 * grime[..., None])
+
+# dust settles against the lower walls of recesses and in the seams
+step = np.clip(np.roll(height, -3 * S, axis=0) - height, 0, None)
+dust = np.clip(blur(step, 3 * S) / (1.5 * S), 0, 1) * (0.4 + 0.6 * grime_n)
+dust_col = to_linear(np.array([128, 120, 96]) / 255.0)
+albedo = albedo * (1 - 0.35 * dust[..., None]) + dust_col * (0.35 * dust[..., None])
 
 # ---- screws -----------------------------------------------------------------
 screw_mask = np.zeros((H, W), np.float32)
@@ -209,8 +238,8 @@ for sx, sy, ang in screws:
 # ---- lighting ---------------------------------------------------------------
 diff, spec, n = shade(height)
 ao = 1 - 0.55 * np.clip((blur(height, 10 * S) - height) / (4.0 * S), 0, 1)
-light = 0.30 + 0.95 * diff
-spec_term = gloss * (spec ** 40) * 0.9 + gloss * 0.15 * (spec ** 6)
+light = 0.22 + 1.12 * diff
+spec_term = gloss * (spec ** 30) * 1.2 + gloss * 0.25 * (spec ** 12)
 img = albedo * (light * ao)[..., None] + spec_term[..., None] * 0.6
 
 # soft light fall-off across the panel (lamp above the upper left)

@@ -81,10 +81,10 @@ def shade(height, light=(-0.45, -0.55, 0.70)):
     l /= np.linalg.norm(l)
     n = normals(height)
     diff = np.clip((n * l).sum(-1), 0, 1)
-    # Blinn half vector towards a viewer straight in front
-    hv = l + np.array([0, 0, 1], np.float32)
-    hv /= np.linalg.norm(hv)
-    spec = np.clip((n * hv).sum(-1), 0, 1)
+    # Phong: mirror the light about the normal, compare with a viewer in front
+    ndl = (n * l).sum(-1, keepdims=True)
+    r = 2 * ndl * n - l
+    spec = np.clip(r[..., 2], 0, 1)
     return diff, spec, n
 
 

@@ -17,7 +17,7 @@ from PIL import Image
 LOOP_MS = 5950
 MARGIN_UNITS = 12
 WIDTH, HEIGHT = 288, 514
-JPEG_QUALITY = 82
+JPEG_QUALITY = 78
 
 
 def encode(path):
@@ -30,7 +30,7 @@ def encode(path):
 
     jb = io.BytesIO()
     Image.fromarray(premul, "RGB").save(jb, "JPEG", quality=JPEG_QUALITY,
-                                        progressive=False, optimize=True, subsampling=0)
+                                        progressive=False, optimize=True, subsampling=2)
     mb = io.BytesIO()
     Image.fromarray(mask, "L").save(mb, "PNG", optimize=True)
     return jb.getvalue(), mb.getvalue()

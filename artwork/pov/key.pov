@@ -32,9 +32,9 @@ box { <-0.85, -0.85, 0.05>, <0.85, 0.85, 0.1> pigment { color rgb 0 } }
 #if (Lit)
 object { Cap
   texture {
-    pigment { color rgb <1.0, 0.70, 0.28> }
+    pigment { color rgb <1.0, 0.50, 0.10> }
     normal { granite 0.04 scale 0.02 }
-    finish { ambient 0 emission <0.95, 0.52, 0.12> diffuse 0.45 specular 0.35 roughness 0.02 }
+    finish { ambient 0 emission <0.95, 0.40, 0.05> diffuse 0.45 specular 0.35 roughness 0.02 }
   }
 }
 #else

@@ -33,10 +33,10 @@ sphere { 0, 200 hollow no_image no_shadow
            reflection { 0.72 metallic } }
 }
 #declare Satin = texture {
-  pigment { color rgb <0.42, 0.43, 0.45> }
+  pigment { color rgb <0.30, 0.31, 0.33> }
   normal { onion 0.2 scale 0.004 }
-  finish { ambient 0 diffuse 0.3 specular 0.45 roughness 0.02 metallic
-           reflection { 0.35 metallic } }
+  finish { ambient 0 diffuse 0.35 specular 0.5 roughness 0.015 metallic
+           reflection { 0.12 metallic } }
 }
 #declare Knurl = texture {
   pigment { color rgb <0.80, 0.81, 0.84> }
@@ -79,8 +79,8 @@ union {
 }
 object { Head
   texture {
-    pigment { color rgb <0.72, 0.73, 0.75> }
-    finish { ambient 0 diffuse 0.2 specular 0.8 roughness 0.003 metallic reflection { 0.55 metallic } }
+    pigment { color rgb <0.85, 0.86, 0.88> }
+    finish { ambient 0 diffuse 0.12 specular 0.9 roughness 0.002 metallic reflection { 0.8 metallic } }
   }
 }
 // lanyard hole through the head

@@ -90,7 +90,7 @@ object { Screw rotate z * 12 translate PX(756, 600) }
 // ---- mushroom button -------------------------------------------------
 #declare KC = PX(410, 336);
 #declare R = 1.55;
-#declare Push = (State = 2 ? 0.22 : 0);
+#declare Push = (State = 2 ? 0.42 : 0);
 // chrome bezel ring
 difference {
   union {
