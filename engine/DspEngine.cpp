@@ -253,9 +253,11 @@ void DspEngine::process (float* left, float* right, int numSamples, const BlockP
         const float xB = gain * b[i];
 
         // Both channels share one crossfade position, so the mode is tested once.
+        // The sample on which the fade reaches 1 is still a crossfade sample.
+        const bool clipFading = clipFade < 1.0f || p.clip != clipMode;
         const float yA = clipSample (xA, p.clip);
         float yB;
-        if (clipFade < 1.0f)
+        if (clipFading)
             yB = clipShape (clipPrevMode, xB) + (clipShape (clipMode, xB) - clipShape (clipPrevMode, xB)) * clipFade;
         else
             yB = clipShape (clipMode, xB);

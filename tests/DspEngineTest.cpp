@@ -292,6 +292,22 @@ TEST (DspEngine, ClipModeChangeCrossfadesOver20ms)
     EXPECT_EQ (io.left[toMid + 960], mid);
 }
 
+TEST (DspEngine, ClipCrossfadeTreatsBothChannelsAlike)
+{
+    // The same signal on both sides must leave both sides equal, also on the
+    // last sample of each mode crossfade.
+    auto engine = preparedEngine();
+    BlockParameters p;
+    p.on = { false, false, false };
+
+    auto io = noise (40 * 1024, 4.0f, 21u);
+    io.right = io.left;
+    run (*engine, io, p, [] (size_t offset, BlockParameters& q) { q.clip = (int) ((offset / 1024) * 7 % 4); });
+
+    for (size_t i = 0; i < io.left.size(); ++i)
+        ASSERT_EQ (io.left[i], io.right[i]) << i;
+}
+
 TEST (DspEngine, OutputLevelGlidesExceptOnTheFirstBlock)
 {
     auto engine = preparedEngine();

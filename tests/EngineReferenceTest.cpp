@@ -1,0 +1,191 @@
+// The vectorised comb bank and disperser against plain one-voice-at-a-time
+// models of the same rules: any reordering that changes more than rounding
+// shows up here.
+
+#include "engine/CombBank.h"
+#include "engine/Disperser.h"
+#include "EngineReference.h"
+#include "SignalAnalysis.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+    struct Case
+    {
+        std::string name;
+        std::function<void (CombSettings&)> first;
+        std::function<void (CombSettings&)> later; // applied from the middle on, when set
+        bool following = false;
+        float tailSeconds = 0.0f;
+        double rate = 48000.0;
+        float sideShare = 0.3f;   // how different left and right are
+        bool stopsHalfway = false; // input silent after the first quarter
+    };
+
+    // Block sizes that a host's odd buffers produce.
+    constexpr int partition[] = { 64, 37, 1, 64, 64, 13, 64, 50 };
+
+    struct Stereo
+    {
+        std::vector<float> left, right;
+    };
+
+    Stereo makeInput (const Case& c, size_t length)
+    {
+        testsignal::Noise noise (99u);
+        Stereo in { std::vector<float> (length), std::vector<float> (length) };
+        for (size_t n = 0; n < length; ++n)
+        {
+            const bool on = ! (c.stopsHalfway && n > length / 4) && (n % 9000) < 6000;
+            const float mid = on ? noise.next (0.5f) : 0.0f;
+            const float side = on ? noise.next (c.sideShare) : 0.0f;
+            in.left[n] = mid + side;
+            in.right[n] = mid - side;
+        }
+        return in;
+    }
+
+    template <typename Bank>
+    Stereo runBank (Bank& bank, const Case& c, const Stereo& input)
+    {
+        Stereo out = input;
+        CombSettings s;
+        c.first (s);
+        size_t offset = 0;
+        for (size_t b = 0; offset < input.left.size(); ++b)
+        {
+            if (c.later && offset >= input.left.size() / 2)
+            {
+                CombSettings t = s;
+                c.later (t);
+                s = t;
+            }
+            const int n = (int) std::min<size_t> ((size_t) partition[b % std::size (partition)], input.left.size() - offset);
+            bank.tailSeconds = c.tailSeconds;
+            bank.process (out.left.data() + offset, out.right.data() + offset, n, s);
+            offset += (size_t) n;
+        }
+        return out;
+    }
+
+    std::vector<Case> combCases()
+    {
+        auto nothing = [] (CombSettings&) {};
+        return {
+            { "defaults", nothing, {} },
+            { "wideAndDrifting", [] (CombSettings& s) { s.density = 16; s.spread = 1.0f; s.stereo = 1.0f; s.drift = 1.0f; s.damping = 0.7f; s.genome = 777; }, {} },
+            { "unisonNegativeFeedback", [] (CombSettings& s) { s.spread = 0.0f; s.feedback = -0.9f; s.density = 5; }, {} },
+            { "echo", [] (CombSettings& s) { s.stretch = 4.5f; }, {} },
+            { "diffuse", [] (CombSettings& s) { s.coupling = 0.7f; s.density = 9; }, {} },
+            { "grit", [] (CombSettings& s) { s.drive = 0.8f; s.feedback = 0.97f; }, {} },
+            { "gritTilt", [] (CombSettings& s) { s.drive = 0.6f; s.tilt = 1.0f; s.feedback = 0.95f; s.density = 12; }, {} },
+            { "disperse", [] (CombSettings& s) { s.disperse = -0.6f; }, [] (CombSettings& s) { s.disperse = 0.8f; } },
+            { "thin", [] (CombSettings& s) { s.loopHp = 0.6f; }, {} },
+            { "bend", [] (CombSettings& s) { s.bend = 0.9f; }, [] (CombSettings& s) { s.bend = -1.0f; } },
+            { "spiralUp", [] (CombSettings& s) { s.shift = 0.6f; }, {} },
+            { "spiralDown", [] (CombSettings& s) { s.shift = -1.0f; s.density = 16; }, {} },
+            { "rust", [] (CombSettings& s) { s.crush = 0.35f; s.feedback = 0.5f; }, {} },
+            { "bloom", [] (CombSettings& s) { s.duck = 0.8f; }, {} },
+            { "tiltDown", [] (CombSettings& s) { s.tilt = -1.0f; s.density = 16; }, {} },
+            { "densityDrops", [] (CombSettings& s) { s.density = 8; }, [] (CombSettings& s) { s.density = 5; } },
+            { "densityRises", [] (CombSettings& s) { s.density = 3; }, [] (CombSettings& s) { s.density = 14; } },
+            { "genomeAndStereoMove", [] (CombSettings& s) { s.stereo = 0.2f; }, [] (CombSettings& s) { s.genome = 4242; s.stereo = 0.9f; } },
+            { "fastFreqChange", [] (CombSettings& s) { s.fastDelay = true; s.fastParams = true; }, [] (CombSettings& s) { s.freq = 293.0f; s.feedback = 0.6f; s.mix = 0.8f; } },
+            { "voicingMutes", [] (CombSettings& s) { s.density = 16; for (size_t k = 10; k < 30; ++k) s.voicing[k] = 0.01f; for (size_t k = 30; k < 48; ++k) s.voicing[k] = 0.5f; }, {} },
+            { "followingSideHeavy", [] (CombSettings& s) { s.density = 10; }, {}, true, 0.0f, 48000.0, 0.9f },
+            { "tailLimit", [] (CombSettings& s) { s.feedback = 0.99f; s.drive = 0.3f; s.tilt = 0.5f; }, {}, false, 1.0f, 48000.0, 0.3f, true },
+            { "rate44k", [] (CombSettings& s) { s.density = 16; s.shift = 0.3f; }, {}, false, 0.0f, 44100.0 },
+            { "rate96k", [] (CombSettings& s) { s.freq = 20.0f; s.stretch = 32.0f; s.bend = 1.0f; s.drift = 1.0f; }, {}, false, 0.0f, 96000.0 },
+            { "everything", [] (CombSettings& s) { s.density = 16; s.stretch = 2.0f; s.coupling = 0.5f; s.drive = 0.5f; s.disperse = 0.5f; s.loopHp = 0.5f; s.bend = 0.5f; s.shift = 0.5f; s.duck = 0.5f; s.tilt = 0.5f; s.feedback = 0.95f; },
+              [] (CombSettings& s) { s.feedback = -0.95f; s.density = 7; }, true },
+        };
+    }
+}
+
+TEST (EngineReference, CombBankMatchesThePlainModel)
+{
+    for (const auto& c : combCases())
+    {
+        SCOPED_TRACE (c.name);
+        const size_t length = (size_t) (0.5 * c.rate);
+        const auto input = makeInput (c, length);
+
+        auto fast = std::make_unique<CombBank>();
+        auto plain = std::make_unique<reference::CombBank>();
+        fast->prepare (c.rate);
+        plain->prepare (c.rate);
+        fast->following = plain->following = c.following;
+
+        const auto got = runBank (*fast, c, input);
+        const auto want = runBank (*plain, c, input);
+
+        double worst = 0.0;
+        size_t worstAt = 0;
+        for (size_t n = 0; n < length; ++n)
+        {
+            const double e = std::max (std::abs ((double) got.left[n] - want.left[n]), std::abs ((double) got.right[n] - want.right[n]));
+            if (e > worst)
+            {
+                worst = e;
+                worstAt = n;
+            }
+        }
+        EXPECT_LT (worst, 2.0e-4) << "at sample " << worstAt;
+    }
+}
+
+TEST (EngineReference, DisperserMatchesThePlainModel)
+{
+    struct Step
+    {
+        float amount, freq, spread, zap;
+    };
+    const std::vector<std::vector<Step>> cases {
+        { { 1.0f, 1500.0f, 0.4f, 0.0f } },
+        { { 0.51f, 300.0f, 0.0f, 0.0f }, { 0.9f, 300.0f, 0.0f, 0.0f } },
+        { { 0.2f, 8000.0f, 1.0f, 1.0f }, { 0.0f, 8000.0f, 1.0f, 1.0f }, { 0.7f, 8000.0f, 1.0f, 1.0f } },
+        { { 1.0f, 20000.0f, 0.7f, 0.6f } },
+        { { 0.33f, 40.0f, 0.5f, 0.3f }, { 1.0f, 40.0f, 0.1f, 0.3f } },
+    };
+
+    for (size_t k = 0; k < cases.size(); ++k)
+    {
+        SCOPED_TRACE (k);
+        Disperser fast;
+        reference::Disperser plain;
+        fast.prepare (48000.0);
+        plain.prepare (48000.0);
+        testsignal::Noise noise (7u);
+
+        double worst = 0.0;
+        const auto& steps = cases[k];
+        for (int block = 0; block < 600; ++block)
+        {
+            const auto& st = steps[(size_t) block * steps.size() / 600];
+            fast.setParameters (st.amount, st.freq, st.spread, st.zap, false);
+            plain.setParameters (st.amount, st.freq, st.spread, st.zap);
+            if (! fast.isRunning())
+            {
+                ASSERT_FALSE (plain.isRunning());
+                continue;
+            }
+            for (int i = 0; i < 64; ++i)
+            {
+                const float loud = (block % 40) < 20 ? 0.9f : 0.05f;
+                float l = noise.next (loud), r = noise.next (loud);
+                float pl = l, pr = r;
+                fast.processSample (l, r);
+                plain.processSample (pl, pr);
+                worst = std::max ({ worst, std::abs ((double) l - pl), std::abs ((double) r - pr) });
+            }
+        }
+        EXPECT_LT (worst, 1.0e-5);
+    }
+}
