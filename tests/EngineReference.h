@@ -210,6 +210,13 @@ namespace reference
             dirty = true;
         }
 
+        void reset()
+        {
+            for (auto& v : voices)
+                std::fill (v.line.begin(), v.line.end(), 0.0f);
+            clear();
+        }
+
         void process (float* left, float* right, int numSamples, const CombSettings& s)
         {
             if (mask == 0)
@@ -597,5 +604,252 @@ namespace reference
         float balanceTargetL = 1, balanceTargetR = 1, balanceGainL = 1, balanceGainR = 1;
         float coefOutPower = 0.0001f, panRate = 0.001f;
         bool dirty = true;
+    };
+
+    inline float clipShape (int mode, float x)
+    {
+        switch (mode)
+        {
+            case 1: return rationalTanh (std::clamp (1.41f * x, -3.0f, 3.0f));
+            case 2:
+            {
+                const float t = std::clamp (2.0f * x, -1.5f, 1.5f);
+                return t - 0.14814815f * (t * t * t);
+            }
+            case 3:
+            {
+                const float a = std::abs (2.8f * x);
+                const float h = a < 0.9f ? a : 0.9f + 0.07f * rationalTanh (std::clamp ((a - 0.9f) / 0.07f, -3.0f, 3.0f));
+                return 2.8f * x < 0.0f ? -h : h;
+            }
+            default: return x;
+        }
+    }
+
+    class DspEngine
+    {
+    public:
+        void prepare (double rate)
+        {
+            sampleRate = rate;
+            for (auto& c : combs)
+                c.prepare (rate);
+            combs[1].following = combs[2].following = true;
+            coefOutGain = onePoleCoefficient (0.035, rate);
+            coefCombGain = onePoleCoefficient (0.02, rate);
+            clipFadeStep = (float) (1.0 / (0.02 * rate));
+            coefInSlow = onePoleCoefficient (1.0, rate);
+            coefInFast = onePoleCoefficient (0.05, rate);
+            coefAutoGain = onePoleCoefficient (0.25, rate);
+            peakRelease = (float) std::exp (-1.0 / (0.05 * rate));
+            holdLen = (int) (0.2 * rate);
+            gateStep = (float) (1.0 / (0.05 * rate));
+            for (auto& d : pre)
+                d.prepare (rate);
+            for (auto& d : post)
+                d.prepare (rate);
+            firstBlock = true;
+        }
+
+        void reset()
+        {
+            for (auto& c : combs)
+                c.reset();
+            resetDispersers();
+            inPowerSlow = outPower = inPowerFast = 0;
+            autoGainTarget = autoGain = 1;
+            peak = 0;
+            quietCount = silentCount = 0;
+            gateGain = 1;
+            gateClosed = false;
+            firstBlock = true;
+        }
+
+        void clear()
+        {
+            for (auto& c : combs)
+                c.clear();
+            resetDispersers();
+            firstBlock = true;
+        }
+
+        void process (float* left, float* right, int n, const BlockParameters& p)
+        {
+            for (size_t j = 0; j < 3; ++j)
+            {
+                const auto& d = p.dispersers[j];
+                pre[j].setParameters (d.post ? 0.0f : d.amount, d.freq, d.spread, d.zap);
+                post[j].setParameters (d.post ? d.amount : 0.0f, d.freq, d.spread, d.zap);
+            }
+            const float g = std::pow (10.0f, p.output / 20.0f);
+            if (firstBlock)
+            {
+                outGain = g;
+                for (size_t j = 0; j < 3; ++j)
+                    combGain[j] = p.on[j] ? 1.0f : 0.0f;
+                firstBlock = false;
+            }
+
+            float A[64], B[64], beforeA[64], beforeB[64];
+            for (int i = 0; i < n; ++i)
+            {
+                A[i] = left[i];
+                B[i] = right != nullptr ? right[i] : left[i];
+                const float q = (A[i] * A[i] + B[i] * B[i]) * 0.5f;
+                inPowerSlow += coefInSlow * (q - inPowerSlow);
+                inPowerFast += coefInFast * (q - inPowerFast);
+                const float m = std::max (std::abs (A[i]), std::abs (B[i]));
+                peak = m > peak ? m : peak * peakRelease;
+                quietCount = peak > 0.001f ? 0 : std::min (quietCount + 1, holdLen);
+                silentCount = m > 0.001f ? 0 : std::min (silentCount + 1, 1 << 30);
+            }
+
+            const float tail = p.tail;
+            float gateTarget = 1.0f;
+            if (tail <= 0.0f)
+            {
+                if (gateClosed)
+                {
+                    gateClosed = false;
+                    gateGain = 1.0f;
+                }
+            }
+            else
+            {
+                const int limit = (int) ((double) tail * sampleRate);
+                gateTarget = silentCount < limit ? 1.0f : 0.0f;
+                if (gateClosed)
+                {
+                    if (silentCount >= limit)
+                    {
+                        for (int i = 0; i < n; ++i)
+                        {
+                            left[i] = 0.0f;
+                            if (right != nullptr)
+                                right[i] = 0.0f;
+                        }
+                        return;
+                    }
+                    gateClosed = false;
+                    gateGain = 1.0f;
+                }
+            }
+
+            for (size_t j = 0; j < 3; ++j)
+            {
+                const float t = p.on[j] ? 1.0f : 0.0f;
+                if (t == 0.0f && combGain[j] < 0.0001f)
+                {
+                    combGain[j] = 0.0f;
+                    needsClear[j] = true;
+                    continue;
+                }
+                if (needsClear[j])
+                {
+                    combs[j].clear();
+                    pre[j].reset();
+                    post[j].reset();
+                    needsClear[j] = false;
+                }
+                const bool fading = combGain[j] != t;
+                if (fading)
+                    for (int i = 0; i < n; ++i)
+                    {
+                        beforeA[i] = A[i];
+                        beforeB[i] = B[i];
+                    }
+                combs[j].tailSeconds = (tail > 0.0f && quietCount >= holdLen) ? tail : 0.0f;
+                if (pre[j].isRunning())
+                    for (int i = 0; i < n; ++i)
+                        pre[j].processSample (A[i], B[i]);
+                combs[j].process (A, B, n, p.combs[j]);
+                if (post[j].isRunning())
+                    for (int i = 0; i < n; ++i)
+                        post[j].processSample (A[i], B[i]);
+                if (fading)
+                    for (int i = 0; i < n; ++i)
+                    {
+                        combGain[j] += (t - combGain[j]) * coefCombGain;
+                        if (std::abs (t - combGain[j]) < 0.0001f)
+                            combGain[j] = t;
+                        A[i] = beforeA[i] + combGain[j] * (A[i] - beforeA[i]);
+                        B[i] = beforeB[i] + combGain[j] * (B[i] - beforeB[i]);
+                    }
+            }
+
+            for (int i = 0; i < n; ++i)
+                outPower += coefInSlow * ((A[i] * A[i] + B[i] * B[i]) * 0.5f - outPower);
+
+            if (! p.autogain)
+                autoGainTarget = 1.0f;
+            else if (inPowerFast > 1e-7f && inPowerFast > 0.25f * inPowerSlow && outPower > 1e-9f)
+                autoGainTarget = std::clamp (std::sqrt (inPowerSlow / outPower), 0.125f, 4.0f);
+
+            for (int i = 0; i < n; ++i)
+            {
+                outGain += (g - outGain) * coefOutGain;
+                autoGain += (autoGainTarget - autoGain) * coefAutoGain;
+                const float xA = outGain * autoGain * A[i];
+                const float xB = outGain * autoGain * B[i];
+
+                if (p.clip != clipMode)
+                {
+                    clipPrevMode = clipMode;
+                    clipMode = p.clip;
+                    clipFade = 0.0f;
+                }
+                float yA, yB;
+                if (clipFade < 1.0f)
+                {
+                    clipFade = std::min (clipFade + clipFadeStep, 1.0f);
+                    yA = clipShape (clipPrevMode, xA) + (clipShape (clipMode, xA) - clipShape (clipPrevMode, xA)) * clipFade;
+                    yB = clipShape (clipPrevMode, xB) + (clipShape (clipMode, xB) - clipShape (clipPrevMode, xB)) * clipFade;
+                }
+                else
+                {
+                    yA = clipShape (clipMode, xA);
+                    yB = clipShape (clipMode, xB);
+                }
+
+                if (gateGain != gateTarget)
+                    gateGain = gateGain < gateTarget ? std::min (gateGain + gateStep, gateTarget) : std::max (gateGain - gateStep, gateTarget);
+
+                left[i] = gateGain * yA;
+                if (right != nullptr)
+                    right[i] = gateGain * yB;
+            }
+
+            if (gateGain == 0.0f)
+            {
+                for (auto& c : combs)
+                    c.clear();
+                resetDispersers();
+                gateClosed = true;
+            }
+        }
+
+    private:
+        void resetDispersers()
+        {
+            for (auto& d : pre)
+                d.reset();
+            for (auto& d : post)
+                d.reset();
+        }
+
+        double sampleRate = 48000.0;
+        std::array<CombBank, 3> combs;
+        std::array<float, 3> combGain {};
+        std::array<bool, 3> needsClear {};
+        float coefOutGain = 0.001f, coefCombGain = 0.001f, outGain = 1.0f;
+        int clipMode = 0, clipPrevMode = 0;
+        float clipFade = 1.0f, clipFadeStep = 0.001f;
+        std::array<Disperser, 3> pre, post;
+        float coefInSlow = 0.0001f, coefInFast = 0.001f, coefAutoGain = 0.0001f;
+        float inPowerSlow = 0, outPower = 0, inPowerFast = 0, autoGainTarget = 1, autoGain = 1;
+        float peak = 0, peakRelease = 0.999f;
+        int quietCount = 0, holdLen = 9600, silentCount = 0;
+        float gateGain = 1.0f, gateStep = 0.0004f;
+        bool gateClosed = false, firstBlock = true;
     };
 }

@@ -4,6 +4,7 @@
 
 #include "engine/CombBank.h"
 #include "engine/Disperser.h"
+#include "engine/DspEngine.h"
 #include "EngineReference.h"
 #include "SignalAnalysis.h"
 
@@ -187,5 +188,88 @@ TEST (EngineReference, DisperserMatchesThePlainModel)
             }
         }
         EXPECT_LT (worst, 1.0e-5);
+    }
+}
+
+TEST (EngineReference, DspEngineMatchesThePlainModel)
+{
+    constexpr double rate = 48000.0;
+    struct EngineCase
+    {
+        std::string name;
+        std::function<void (size_t, BlockParameters&)> at; // settings by sample offset
+        bool mono = false;
+    };
+
+    const std::vector<EngineCase> cases {
+        { "defaults", [] (size_t, BlockParameters&) {} },
+        { "switchingCombs", [] (size_t o, BlockParameters& p) {
+              p.on = { o < 12000 || o > 30000, o > 4000, o > 8000 && o < 20000 };
+              p.combs[1].freq = 233.0f;
+              p.combs[2].spread = 0.9f; } },
+        { "dispersersMove", [] (size_t o, BlockParameters& p) {
+              p.on = { true, true, false };
+              for (auto& d : p.dispersers)
+              {
+                  d.amount = 0.7f;
+                  d.zap = 0.5f;
+                  d.post = o > 10000;
+              }
+              p.dispersers[1].amount = o < 20000 ? 1.0f : 0.0f; } },
+        { "outputStage", [] (size_t o, BlockParameters& p) {
+              p.on = { true, false, true };
+              p.output = o < 15000 ? 6.0f : -24.0f;
+              p.autogain = o > 5000;
+              p.clip = (int) (o / 7000) % 4; } },
+        { "tailGate", [] (size_t, BlockParameters& p) {
+              p.tail = 0.25f;
+              p.combs[0].feedback = 0.98f; } },
+        { "tailOffWhileClosing", [] (size_t o, BlockParameters& p) {
+              p.tail = o < 33000 ? 0.25f : 0.0f;
+              p.clip = 2; } },
+        { "mono", [] (size_t o, BlockParameters& p) {
+              p.on = { true, true, true };
+              p.dispersers[0].amount = 0.4f;
+              p.dispersers[2] = { 0.6f, 400.0f, 0.8f, 1.0f, true };
+              p.clip = o > 9000 ? 3 : 1; }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const size_t length = 48000;
+        testsignal::Noise noise (5u);
+        std::vector<float> inL (length), inR (length);
+        for (size_t n = 0; n < length; ++n)
+        {
+            // Bursts with long gaps, so the tail time and the gate come into play.
+            const bool on = n < 6000 || (n > 40000 && n < 42000);
+            inL[n] = on ? noise.next (0.7f) : 0.0f;
+            inR[n] = on ? noise.next (0.7f) : 0.0f;
+        }
+
+        auto fast = std::make_unique<DspEngine>();
+        auto plain = std::make_unique<reference::DspEngine>();
+        fast->prepare (rate);
+        plain->prepare (rate);
+
+        std::vector<float> gotL = inL, gotR = inR, wantL = inL, wantR = inR;
+        size_t offset = 0;
+        for (size_t b = 0; offset < length; ++b)
+        {
+            const int n = (int) std::min<size_t> ((size_t) partition[b % std::size (partition)], length - offset);
+            BlockParameters p;
+            c.at (offset, p);
+            fast->process (gotL.data() + offset, c.mono ? nullptr : gotR.data() + offset, n, p);
+            plain->process (wantL.data() + offset, c.mono ? nullptr : wantR.data() + offset, n, p);
+            offset += (size_t) n;
+        }
+
+        double worst = 0.0;
+        for (size_t n = 0; n < length; ++n)
+            worst = std::max ({ worst, std::abs ((double) gotL[n] - wantL[n]), std::abs ((double) gotR[n] - wantR[n]) });
+        // The disperser's stages round a little differently; three resonating
+        // combs in series magnify that to about 1e-4.
+        EXPECT_LT (worst, 1.0e-3);
     }
 }
