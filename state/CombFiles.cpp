@@ -79,8 +79,10 @@ bool QuorvelCombProcessor::saveCombFile (int comb, const juce::String& typedName
     for (const auto& id : getCombFileParameterIds())
         xml.setAttribute (id, (double) getCombRawParameterValue (comb, id)->load());
 
-    if (const auto ui = parameters.state.getChildWithName ("UI"); ui.isValid())
     {
+        // Side-state reads and writes hold the lock that a state restore on a host thread takes.
+        const juce::ScopedLock lock (undoLock);
+        const auto ui = parameters.state.getChildWithName ("UI");
         for (const auto& key : getCombUiKeys())
         {
             const juce::Identifier property (perCombParameterId (comb, key));
@@ -112,18 +114,21 @@ bool QuorvelCombProcessor::loadCombFile (int comb, const juce::File& file)
         setParameterValueInGesture (combId, (float) qc::readFiniteAttribute (*xml, id, fallback));
     }
 
-    auto ui = getUiState();
-    for (const auto& key : getCombUiKeys())
     {
-        const juce::Identifier property (perCombParameterId (comb, key));
-        const auto attribute = "ui_" + key;
+        const juce::ScopedLock lock (undoLock);
+        auto ui = getUiState();
+        for (const auto& key : getCombUiKeys())
+        {
+            const juce::Identifier property (perCombParameterId (comb, key));
+            const auto attribute = "ui_" + key;
 
-        if (! xml->hasAttribute (attribute))
-            ui.removeProperty (property, nullptr);
-        else if (key == "lfoShape" || key == "voicing")
-            ui.setProperty (property, xml->getStringAttribute (attribute), nullptr);
-        else
-            ui.setProperty (property, readCombFileFlag (xml->getStringAttribute (attribute)), nullptr);
+            if (! xml->hasAttribute (attribute))
+                ui.removeProperty (property, nullptr);
+            else if (key == "lfoShape" || key == "voicing")
+                ui.setProperty (property, xml->getStringAttribute (attribute), nullptr);
+            else
+                ui.setProperty (property, readCombFileFlag (xml->getStringAttribute (attribute)), nullptr);
+        }
     }
 
     setCombOn (comb, true);

@@ -195,6 +195,7 @@ void QuorvelCombProcessor::generate (int comb)
     if (level != safe)
         generateGenomeAndMutations (g);
 
+    const juce::ScopedLock lock (undoLock);  // side-state write, as a state restore may run meanwhile
     const int count = getGenerationCount() + 1;
     getUiState().setProperty ("genCount", count, nullptr);
     setPresetName ("GEN-" + juce::String (count).paddedLeft ('0', 4));

@@ -73,10 +73,13 @@ void QuorvelCombProcessor::loadFactoryPreset (int index)
     for (size_t i = 0; i < ids.size(); ++i)
         setParameterValueInGesture (ids[i], values[i]);
 
-    for (int comb = 0; comb < 3; ++comb)
     {
-        getUiState().removeProperty (perCombParameterId (comb, "voicing"), nullptr);
-        publishVoicing (comb);
+        const juce::ScopedLock lock (undoLock);  // side-state writes, as a state restore may run meanwhile
+        for (int comb = 0; comb < 3; ++comb)
+        {
+            getUiState().removeProperty (perCombParameterId (comb, "voicing"), nullptr);
+            publishVoicing (comb);
+        }
     }
 
     setPresetName (preset.name);
@@ -132,16 +135,19 @@ bool QuorvelCombProcessor::loadPresetFile (const juce::File& file)
                                 { setParameterValueInGesture (parameter->paramID, plainValue); });
     }
 
-    auto ui = getUiState();
-    for (int comb = 0; comb < 3; ++comb)
     {
-        const auto key = perCombParameterId (comb, "voicing");
-        const auto text = xml->getStringAttribute (key);
-        if (text.isNotEmpty())
-            ui.setProperty (key, text, nullptr);
-        else
-            ui.removeProperty (key, nullptr);
-        publishVoicing (comb);
+        const juce::ScopedLock lock (undoLock);
+        auto ui = getUiState();
+        for (int comb = 0; comb < 3; ++comb)
+        {
+            const auto key = perCombParameterId (comb, "voicing");
+            const auto text = xml->getStringAttribute (key);
+            if (text.isNotEmpty())
+                ui.setProperty (key, text, nullptr);
+            else
+                ui.removeProperty (key, nullptr);
+            publishVoicing (comb);
+        }
     }
 
     const auto name = xml->hasAttribute ("name") ? xml->getStringAttribute ("name")
