@@ -107,6 +107,32 @@ TEST (ModulationSources, NoteStack)
     }
 }
 
+TEST (ModulationSources, NoteOnRetriggersEveryEnvelopeFromItsLevel)
+{
+    // Comb 1 has died away, comb 2 releases slowly and comb 3 was released mid-attack when
+    // the next note arrives: each rises from where it is, none restarts from zero.
+    Harness h;
+    h.set ("envRelease", 1.0f);
+    h.set ("envRelease_2", 2000.0f);
+    h.set ("envAttack_3", 1000.0f);
+    h.run ({ noteOn (60) });
+    h.runBlocks (400);
+    h.run ({ noteOff (60) });
+    h.runBlocks (10);
+    ASSERT_EQ (h->envStage[0].load(), 0);
+    ASSERT_EQ (h->envStage[1].load(), 4);
+    ASSERT_EQ (h->envStage[2].load(), 4);
+
+    const float levels[] { h->envLevel[0].load(), h->envLevel[1].load(), h->envLevel[2].load() };
+    const float attackMs[] { 5.0f, 5.0f, 1000.0f };
+    h.run ({ noteOn (62) });
+    for (size_t c = 0; c < 3; ++c)
+    {
+        EXPECT_EQ (h->envStage[c].load(), 1) << c;
+        EXPECT_NEAR (h->envLevel[c].load(), levels[c] + 64.0 / rate * 1000.0 / attackMs[c], 1e-5) << c;
+    }
+}
+
 TEST (ModulationSources, NoteOnAndOffInOneSubBlock)
 {
     Harness h;
