@@ -96,7 +96,13 @@ groove(770, 503, 770, 690)
 groove(1074, 503, 1074, 690)
 
 # CRT window: thick raised bezel, then a deep recess with the dark glass
-raise_rect(166, 96, 593, 228, 12, 5.0, 6)
+d_crt = raise_rect(166, 96, 593, 228, 12, 5.0, 6)
+# the bezel is bare gunmetal, not painted
+gun = to_linear(np.array([64, 66, 60]) / 255.0)
+m_crt = smoothstep(0.8 * S, -0.8 * S, d_crt)[..., None]
+albedo[:] = albedo * (1 - m_crt) + gun * m_crt
+gloss[:] = gloss * (1 - m_crt[..., 0]) + 0.35 * m_crt[..., 0]
+paint[:] = np.minimum(paint, 1 - 0.6 * m_crt[..., 0])
 recess(174, 104, 577, 212, 8, 7.0, 4, fill=dark_col * 0.6, fill_gloss=0.5)
 
 # comb keys plate and bypass: a slightly darker inset
@@ -113,7 +119,7 @@ raise_rect(212, 510, 216, 162, 8, 2.0, 3)
 recess(216, 532, 208, 78, 5, 5.0, 3, fill=dark_col * 0.5, fill_gloss=0.4)
 
 # LCD slot
-raise_rect(772, 547, 192, 87, 8, 3.0, 4)
+raise_rect(774, 549, 188, 83, 8, 3.0, 4)
 recess(778, 553, 180, 75, 4, 6.0, 3, fill=dark_col * 0.45, fill_gloss=0.45)
 
 # launch button well with a hazard-striped frame painted around it
@@ -134,7 +140,7 @@ d_tube_bay = recess(916, 86, 218, 374, 10, 4.0, 3, fill=dark_col * 0.9, fill_glo
 
 # screws: panel corners, seams and bezels
 for (x, y) in [(22, 22), (1218, 22), (22, 701), (1218, 701), (620, 22), (620, 701),
-               (22, 361), (1218, 361), (176, 110), (749, 110), (176, 310), (749, 310),
+               (22, 361), (1218, 361),
                (1086, 688), (330, 688), (720, 688), (790, 688), (956, 688)]:
     screw(x, y, rng(int(x * 7 + y)).random() * np.pi)
 
