@@ -110,8 +110,8 @@ bool QuorvelCombProcessor::loadCombFile (int comb, const juce::File& file)
     {
         const auto combId = perCombParameterId (comb, id);
         auto* parameter = parameters.getParameter (combId);
-        const double fallback = parameter->convertFrom0to1 (parameter->getDefaultValue());
-        setParameterValueInGesture (combId, (float) qc::readFiniteAttribute (*xml, id, fallback));
+        const float fallback = parameter->convertFrom0to1 (parameter->getDefaultValue());
+        setParameterValueInGesture (combId, qc::readPlainValue (*xml, id, fallback));
     }
 
     {

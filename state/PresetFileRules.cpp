@@ -1,6 +1,7 @@
 #include "state/PresetFileRules.h"
 
 #include <cmath>
+#include <limits>
 
 namespace qc
 {
@@ -59,12 +60,16 @@ bool hasRootTag (const juce::XmlElement& root, const juce::String& tag)
     return root.getTagName().equalsIgnoreCase (tag);
 }
 
-double readFiniteAttribute (const juce::XmlElement& element, const juce::String& name, double fallback)
+float readPlainValue (const juce::XmlElement& element, const juce::String& name, float fallback)
 {
     if (! element.hasAttribute (name))
         return fallback;
 
-    const double value = element.getDoubleAttribute (name, fallback);
-    return std::isfinite (value) ? value : fallback;
+    const double value = element.getDoubleAttribute (name);
+    if (! std::isfinite (value))
+        return fallback;
+
+    constexpr double largest = std::numeric_limits<float>::max();
+    return (float) juce::jlimit (-largest, largest, value);
 }
 } // namespace qc

@@ -23,6 +23,7 @@ juce::Array<juce::File> listFilesInFolder (const juce::File& folder, const juce:
 // Root tag comparison ignoring case.
 bool hasRootTag (const juce::XmlElement& root, const juce::String& tag);
 
-// The attribute as a number; missing, or a value that is not finite, gives fallback.
-double readFiniteAttribute (const juce::XmlElement& element, const juce::String& name, double fallback);
+// A plain parameter value from an attribute. Missing, or not a finite number, gives fallback;
+// a number beyond the float range is held to it (the parameter then snaps it into its range).
+float readPlainValue (const juce::XmlElement& element, const juce::String& name, float fallback);
 } // namespace qc

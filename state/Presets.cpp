@@ -125,14 +125,15 @@ bool QuorvelCombProcessor::loadPresetFile (const juce::File& file)
     for (const auto& id : getPresetParameterIds())
     {
         auto* parameter = parameters.getParameter (id);
-        const double fallback = parameter->convertFrom0to1 (parameter->getDefaultValue());
-        setParameterValueInGesture (id, (float) qc::readFiniteAttribute (*xml, id, fallback));
+        const float fallback = parameter->convertFrom0to1 (parameter->getDefaultValue());
+        setParameterValueInGesture (id, qc::readPlainValue (*xml, id, fallback));
     }
 
     if (xml->getIntAttribute ("version", 1) <= 2)
     {
-        migrateSingleDisperser ([this] (juce::RangedAudioParameter* parameter, float plainValue)
-                                { setParameterValueInGesture (parameter->paramID, plainValue); });
+        const auto setParameterFromPreset = [this] (juce::RangedAudioParameter* parameter, float plainValue)
+        { setParameterValueInGesture (parameter->paramID, plainValue); };
+        migrateSingleDisperser (setParameterFromPreset);
     }
 
     {

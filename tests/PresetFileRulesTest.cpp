@@ -2,6 +2,8 @@
 
 #include "state/PresetFileRules.h"
 
+#include <limits>
+
 namespace
 {
 juce::File makeScratchFolder (const char* name)
@@ -112,16 +114,18 @@ TEST (PresetFileRules, RootTagsIgnoreCaseAndAttributesMustBeFinite)
     EXPECT_TRUE (qc::hasRootTag (xml, "QuorvelCombPreset"));
     EXPECT_FALSE (qc::hasRootTag (xml, "QuorvelCombUnit"));
 
-    struct Case { const char* text; double expected; };
+    constexpr float largest = std::numeric_limits<float>::max();
+    struct Case { const char* text; float expected; };
     const Case cases[] = {
-        { "0.25", 0.25 }, { "nan", 7.0 }, { "NaN", 7.0 }, { "inf", 7.0 }, { "-inf", 7.0 },
-        { "1e999", 7.0 }, { "abc", 0.0 }, { "3abc", 3.0 }, { "-2", -2.0 },
+        { "0.25", 0.25f }, { "nan", 7.0f }, { "NaN", 7.0f }, { "inf", 7.0f }, { "-inf", 7.0f },
+        { "1e999", 7.0f }, { "abc", 0.0f }, { "3abc", 3.0f }, { "-2", -2.0f },
+        { "1e300", largest }, { "-1e300", -largest },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.text);
         xml.setAttribute ("v", c.text);
-        EXPECT_EQ (qc::readFiniteAttribute (xml, "v", 7.0), c.expected);
+        EXPECT_EQ (qc::readPlainValue (xml, "v", 7.0f), c.expected);
     }
-    EXPECT_EQ (qc::readFiniteAttribute (xml, "missing", 7.0), 7.0);
+    EXPECT_EQ (qc::readPlainValue (xml, "missing", 7.0f), 7.0f);
 }

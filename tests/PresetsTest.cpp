@@ -229,7 +229,8 @@ TEST_F (PresetsTest, MinimalFileLoadsDefaults)
     for (int comb = 0; comb < 3; ++comb)
         p.getUiState().setProperty (perCombParameterId (comb, "voicing"), "0.5", nullptr);
 
-    const auto file = writeFile ("minimal.qcomb", "<QuorvelCombPreset name=\"quiet one\" freq_2=\"nan\" genome=\"inf\"/>");
+    const auto file = writeFile ("minimal.qcomb", "<QuorvelCombPreset name=\"quiet one\" freq_2=\"nan\" genome=\"inf\""
+                                                       " feedback_3=\"1e300\" mix_3=\"-7\"/>");
     ASSERT_TRUE (p.loadPresetFile (file));
 
     for (int comb = 0; comb < 3; ++comb)
@@ -238,12 +239,17 @@ TEST_F (PresetsTest, MinimalFileLoadsDefaults)
                             "dispAmount", "dispFreq", "dispPost" })
         {
             const auto id = perCombParameterId (comb, base);
-            EXPECT_EQ (plain (p, id), defaultPlain (p, id)) << id;
+            if (id != "feedback_3" && id != "mix_3")
+                EXPECT_EQ (plain (p, id), defaultPlain (p, id)) << id;
         }
         EXPECT_FALSE (p.getUiState().hasProperty (perCombParameterId (comb, "voicing")));
     }
     EXPECT_EQ (p.getPresetName(), "QUIET ONE");
     EXPECT_TRUE (p.canUndo());
+
+    // Values beyond a parameter's range land on its nearest end.
+    EXPECT_NEAR (plain (p, "feedback_3"), 0.99f, 1e-6f);
+    EXPECT_EQ (plain (p, "mix_3"), 0.0f);
 
     // Without a name the file's name is used.
     ASSERT_TRUE (p.loadPresetFile (writeFile ("Drone.qcomb", "<QuorvelCombPreset version=\"3\"/>")));
