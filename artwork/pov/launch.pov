@@ -75,8 +75,8 @@ box { PX(96, 96) + z * 0.15, PX(724, 574) + z * 0.25
 #declare Screw = union {
   difference {
     sphere { 0, 0.23 scale <1, 1, 0.45> }
-    box { <-0.24, -0.03, -0.2>, <0.24, 0.03, 0.05> rotate z * 37 }
-    box { <-0.03, -0.24, -0.2>, <0.03, 0.24, 0.05> rotate z * 37 }
+    box { <-0.15, -0.028, -0.2>, <0.15, 0.028, 0.05> rotate z * 37 }
+    box { <-0.028, -0.15, -0.2>, <0.028, 0.15, 0.05> rotate z * 37 }
   }
   texture { pigment { color rgb <0.55, 0.55, 0.52> }
             normal { granite 0.12 scale 0.05 }
