@@ -72,7 +72,12 @@ struct Builder
                               .withStringFromValueFunction (toText)
                               .withValueFromStringFunction ([range, toText, fromText] (const juce::String& text)
                                                             { return settle (range, toText, text, fromText (text)); });
-        layout.add (std::make_unique<juce::AudioParameterFloat> (id, name, range, defaultValue, attributes));
+
+        // Hosts show a default through its normalised value, and on a skewed range that
+        // trip can land a hair below it: 1 Hz would show "1.00 Hz". Keep the nearest value
+        // that shows the default's own text (the default itself wherever it already does).
+        const auto storedDefault = settle (range, toText, toText (defaultValue, 0), defaultValue);
+        layout.add (std::make_unique<juce::AudioParameterFloat> (id, name, range, storedDefault, attributes));
     }
 
     void addChoice (juce::ParameterID id, const juce::String& name, const juce::StringArray& choices, int defaultIndex)

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "processor/ParameterIds.h"
+#include "processor/ParameterText.h"
 #include "processor/QuorvelCombProcessor.h"
 #include "tests/HostParameterTable.h"
 
+#include <map>
 #include <set>
 
 namespace
@@ -290,4 +292,49 @@ TEST (ParameterSet, HostTableFileMatchesTheProcessor)
         EXPECT_EQ (p->getName (100), row.name);
         EXPECT_EQ (p->getText (p->getDefaultValue(), 100), row.defaultText) << row.id;
     }
+}
+
+// A host shows a default through its normalised value. Each float's default must show
+// the text of the plain default itself, also where the skewed range cannot hold that
+// value exactly (1 Hz on the LFO rate once showed "1.00 Hz").
+TEST (ParameterSet, EveryFloatDefaultShowsTheTextOfItsPlainValue)
+{
+    using TextFunction = juce::String (*) (float, int);
+    const std::map<juce::String, TextFunction> textOf {
+        { "output", decibelText }, { "dispAmount", percentText }, { "dispFreq", disperserFreqText },
+        { "dispSpread", percentText }, { "dispZap", percentText }, { "freq", combFreqText },
+        { "feedback", feedbackText }, { "damping", percentText }, { "spread", spreadText },
+        { "stereo", percentText }, { "drift", percentText }, { "mix", percentText },
+        { "lfoRate", lfoRateText }, { "envAttack", envTimeText }, { "envDecay", envTimeText },
+        { "envSustain", percentText }, { "envRelease", envTimeText }, { "stretch", echoText },
+        { "coupling", percentText }, { "drive", percentText }, { "disperse", percentText },
+        { "loopHp", percentText }, { "bend", percentText }, { "shift", spiralText },
+        { "crush", percentText }, { "duck", percentText }, { "tilt", percentText },
+    };
+
+    QuorvelCombProcessor processor;
+    const auto expected = expectedHostOrder();
+    int floats = 0;
+
+    for (size_t index = 0; index < expected.size(); ++index)
+    {
+        const auto& row = *expected[index].row;
+        if (row.kind != Kind::floating)
+            continue;
+
+        const juce::String baseId (row.id);
+        TextFunction text = baseId.startsWith ("mod_") ? lfoDepthText
+                          : baseId.startsWith ("env_") ? envDepthText
+                                                       : textOf.at (baseId);
+        const auto wanted = text (expected[index].firstComb ? row.defaultComb1 : row.defaultOthers, 0);
+
+        auto* p = processor.getParameters()[(int) index];
+        EXPECT_EQ (p->getText (p->getDefaultValue(), 100), wanted) << expected[index].id;
+        EXPECT_EQ (p->getCurrentValueAsText(), wanted) << expected[index].id;
+        ++floats;
+    }
+
+    EXPECT_EQ (floats, 1 + 3 * 4 + 3 * 40);
+    EXPECT_EQ (processor.parameters.getParameter ("lfoRate_2")->getCurrentValueAsText(), "1.0 Hz");
+    EXPECT_NEAR (processor.parameters.getRawParameterValue ("lfoRate")->load(), 1.0f, 1.0e-6f);
 }
