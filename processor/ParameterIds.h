@@ -28,6 +28,9 @@ inline constexpr std::array<const char*, 4> lfoIds { "lfoRate", "lfoSync", "lfoD
 
 inline constexpr std::array<const char*, 5> disperserIds { "dispAmount", "dispFreq", "dispSpread", "dispZap", "dispPost" };
 
+// Host index of "bypass", the parameter the processor reports as its bypass.
+inline constexpr int bypassParameterIndex = 4;
+
 // The modulation target whose parameter is global rather than per comb.
 inline constexpr int globalModTargetIndex = 8;
 

@@ -94,7 +94,9 @@ void QuorvelCombProcessor::reset()
 
 juce::AudioProcessorParameter* QuorvelCombProcessor::getBypassParameter() const
 {
-    return parameters.getParameter ("bypass");
+    // The VST3 wrapper asks for this on the audio thread every block: answer by the
+    // fixed host index of "bypass" rather than by searching the tree for its ID.
+    return getParameters()[bypassParameterIndex];
 }
 
 juce::AudioProcessorEditor* QuorvelCombProcessor::createEditor()

@@ -206,6 +206,8 @@ TEST (ProcessorShell, HostFacingAnswers)
     auto* bypass = dynamic_cast<juce::AudioProcessorParameterWithID*> (p.getBypassParameter());
     ASSERT_NE (bypass, nullptr);
     EXPECT_EQ (bypass->paramID, "bypass");
+    EXPECT_EQ (p.getBypassParameter(), p.parameters.getParameter ("bypass"));
+    EXPECT_EQ (bypass->getParameterIndex(), bypassParameterIndex);
 }
 
 TEST (ProcessorShell, FactoryMakesAFreshProcessor)
