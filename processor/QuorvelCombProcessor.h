@@ -250,6 +250,11 @@ private:
     friend class UndoTransaction;
     bool isUndoSuspended() const noexcept { return transactionCount > 0 || applyingCount > 0; }
     std::function<double()> undoClock;
+    // Raised by a state restore before it takes undoLock, so that a gesture callback,
+    // which arrives holding its parameter's listener lock, never waits on a restore
+    // that is itself waiting for that listener lock.
+    std::atomic<bool> stateRestoreInProgress { false };
+    bool lockUndoForGesture (juce::ScopedTryLock& held) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorvelCombProcessor)
 };

@@ -68,6 +68,9 @@ void QuorvelCombProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void QuorvelCombProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // Raised before the lock is taken: see stateRestoreInProgress.
+    stateRestoreInProgress.store (true, std::memory_order_release);
+    const juce::ScopeGuard lowerFlag { [this] { stateRestoreInProgress.store (false, std::memory_order_release); } };
     const juce::ScopedLock lock (undoLock);
 
     if (auto xml = getXmlFromBinary (data, sizeInBytes);

@@ -1,6 +1,8 @@
 #include "processor/QuorvelCombProcessor.h"
 #include "state/UndoTransaction.h"
 
+#include <thread>
+
 namespace
 {
     const juce::Identifier uiTreeType ("UI");
@@ -115,15 +117,27 @@ void QuorvelCombProcessor::parameterGestureChanged (int parameterIndex, bool ges
     if (ranged == nullptr || ranged->getParameterID() == "bypass")
         return;
 
+    juce::ScopedTryLock held (undoLock, false);
+    if (! lockUndoForGesture (held))
+        return; // the restore clears the history anyway
+
     if (gestureIsStarting)
-    {
         beginUndoGesture ("param:" + ranged->getParameterID());
-    }
     else if (! isUndoSuspended())
-    {
-        const juce::ScopedLock sl (undoLock);
         commitPendingUndo();
+}
+
+bool QuorvelCombProcessor::lockUndoForGesture (juce::ScopedTryLock& held) const
+{
+    // Waiting for a state save is safe; waiting for a restore is not (see
+    // stateRestoreInProgress), so a gesture that meets a restore makes no step.
+    while (! held.retryLock())
+    {
+        if (stateRestoreInProgress.load (std::memory_order_acquire))
+            return false;
+        std::this_thread::yield();
     }
+    return true;
 }
 
 bool QuorvelCombProcessor::undo()

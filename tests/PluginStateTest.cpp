@@ -1,6 +1,10 @@
 #include "StateTestHelpers.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 using namespace qctest;
@@ -323,4 +327,58 @@ TEST (PluginState, SaveAndRestoreFromAHostThreadWhileTheMessageThreadEditsSideSt
 
     restoreState (p, block);
     EXPECT_EQ (p.getPresetName(), "SOMETHING");
+}
+
+// A restore on a host thread writes parameters (taking each one's listener lock) while
+// holding the undo lock; a knob gesture on the message thread arrives holding that
+// listener lock. Neither may wait for the other, or the host hangs.
+TEST (PluginState, RestoreFromAHostThreadDuringKnobGesturesNeverHangs)
+{
+    QuorvelCombProcessor p;
+    const auto block = saveState (p);
+    auto* knob = p.parameters.getParameter ("feedback");
+
+    std::mutex m;
+    std::condition_variable finished;
+    bool allDone = false;
+    std::thread watchdog ([&]
+    {
+        std::unique_lock<std::mutex> lock (m);
+        if (! finished.wait_for (lock, std::chrono::seconds (60), [&] { return allDone; }))
+        {
+            std::fputs ("restore and gestures deadlocked\n", stderr);
+            std::_Exit (1);
+        }
+    });
+
+    std::atomic<bool> done { false };
+    std::thread host ([&]
+    {
+        for (int i = 0; i < 300; ++i)
+            p.setStateInformation (block.getData(), (int) block.getSize());
+        done = true;
+    });
+
+    for (int i = 0; ! done; ++i)
+    {
+        knob->beginChangeGesture();
+        knob->setValueNotifyingHost ((i & 1) != 0 ? 0.25f : 0.75f);
+        knob->endChangeGesture();
+    }
+    host.join();
+
+    {
+        const std::lock_guard<std::mutex> lock (m);
+        allDone = true;
+    }
+    finished.notify_one();
+    watchdog.join();
+
+    // Gestures after the restores still make their steps.
+    p.clearUndoHistory();
+    auto* other = p.parameters.getParameter ("damping");
+    other->beginChangeGesture();
+    other->setValueNotifyingHost (0.9f);
+    other->endChangeGesture();
+    EXPECT_TRUE (p.canUndo());
 }
