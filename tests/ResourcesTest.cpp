@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "BinaryData.h"
+#include "ImageFileHeaders.h"
 #include "widgets/Fonts.h"
 #include "widgets/ImageResources.h"
 #include "widgets/Logo.h"
@@ -9,6 +10,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -36,6 +39,82 @@ TEST (Resources, NamedLookupGivesTheFileBytesOrNothing)
     ASSERT_TRUE (resourceFile ("knob_comb.png").loadFileAsData (onDisk));
     ASSERT_EQ ((size_t) size, onDisk.getSize());
     EXPECT_EQ (std::memcmp (data, onDisk.getData(), onDisk.getSize()), 0);
+}
+
+TEST (Resources, ShippedFilesMatchTheirTable)
+{
+    // identifier, file, and the kind and pixel size the panel code was drawn for
+    enum Kind { baselineJpeg, rgbaPng, svg, font, frames };
+    struct Case { const char* id; const char* file; Kind kind; int w, h; };
+    const Case cases[] = {
+        { "bg_comb_jpg", "bg_comb.jpg", baselineJpeg, 2480, 1446 },
+        { "knob_comb_png", "knob_comb.png", rgbaPng, 320, 320 },
+        { "keyswitch_png", "keyswitch.png", rgbaPng, 320, 320 },
+        { "key_grey_png", "key_grey.png", rgbaPng, 256, 256 },
+        { "key_lit_png", "key_lit.png", rgbaPng, 256, 256 },
+        { "launch_closed_png", "launch_closed.png", rgbaPng, 808, 646 },
+        { "launch_open_png", "launch_open.png", rgbaPng, 808, 646 },
+        { "launch_pressed_png", "launch_pressed.png", rgbaPng, 808, 646 },
+        { "specimen_comb_png", "specimen_comb.png", rgbaPng, 360, 661 },
+        { "specimen_frames_bin", "specimen_frames.bin", frames, 0, 0 },
+        { "zubo_logo_sphere_svg", "zubo_logo_sphere.svg", svg, 0, 0 },
+        { "JetBrainsMonoBold_ttf", "JetBrainsMono-Bold.ttf", font, 0, 0 },
+        { "JetBrainsMonoMedium_ttf", "JetBrainsMono-Medium.ttf", font, 0, 0 },
+    };
+    ASSERT_EQ (BinaryData::namedResourceListSize, (int) std::size (cases));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        int size = 0;
+        const char* data = BinaryData::getNamedResource (c.id, size);
+        ASSERT_NE (data, nullptr);
+        EXPECT_STREQ (BinaryData::getNamedResourceOriginalFilename (c.id), c.file);
+
+        juce::MemoryBlock onDisk;
+        ASSERT_TRUE (resourceFile (c.file).loadFileAsData (onDisk));
+        ASSERT_EQ ((size_t) size, onDisk.getSize());
+        EXPECT_EQ (std::memcmp (data, onDisk.getData(), onDisk.getSize()), 0);
+
+        const auto header = qctest::readImageFileHeader (data, (size_t) size);
+        switch (c.kind)
+        {
+            case baselineJpeg:
+                EXPECT_EQ (header.kind, qctest::ImageFileHeader::jpeg);
+                EXPECT_EQ (header.jpegFrameMarker, 0xc0);
+                EXPECT_EQ (header.jpegComponents, 3);
+                EXPECT_EQ (header.width, c.w);
+                EXPECT_EQ (header.height, c.h);
+                break;
+            case rgbaPng:
+                EXPECT_EQ (header.kind, qctest::ImageFileHeader::png);
+                EXPECT_EQ (header.pngColourType, 6);
+                EXPECT_EQ (header.pngBitDepth, 8);
+                EXPECT_EQ (header.width, c.w);
+                EXPECT_EQ (header.height, c.h);
+                break;
+            case svg:
+            {
+                const auto text = juce::String::fromUTF8 (data, size);
+                EXPECT_TRUE (text.contains ("viewBox=\"0 0 3810 3811\""));
+                EXPECT_EQ (text.indexOf ("<path"), text.lastIndexOf ("<path")); // one path
+                EXPECT_TRUE (text.contains ("clipPath"));
+                EXPECT_TRUE (text.contains ("fill=\"#fff\""));
+                EXPECT_TRUE (text.contains ("stroke=\"#fff\""));
+                break;
+            }
+            case font:
+            {
+                const auto typeface = qcui::loadTypeface (c.id);
+                ASSERT_NE (typeface, nullptr);
+                EXPECT_EQ (typeface->getName(), "JetBrains Mono");
+                break;
+            }
+            case frames:
+                EXPECT_EQ (std::memcmp (data, "QCFR", 4), 0);
+                break;
+        }
+    }
 }
 
 TEST (Resources, EveryImageDecodesToItsListedSize)
@@ -192,6 +271,9 @@ TEST (Resources, FontOfHeightAndWeight)
     EXPECT_EQ (bold.getTypefacePtr(), qcui::getTypeface (true));
     EXPECT_TRUE (qcui::getTypeface (true)->getStyle().containsIgnoreCase ("Bold"));
     EXPECT_EQ (&qcui::getTypeface (true), &qcui::getTypeface (true));
+    // the look-and-feel picks the typeface by the font's bold flag
+    EXPECT_TRUE (bold.isBold());
+    EXPECT_FALSE (medium.isBold());
 
     // without the typeface: the default monospaced font of that height and weight
     const auto fallback = qcui::makeFont (nullptr, 13.5f, false);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "BinaryData.h"
+#include "ImageFileHeaders.h"
 #include "widgets/SpecimenFrames.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -304,4 +306,80 @@ TEST (SpecimenFrames, ShippedContainer)
     ASSERT_TRUE (scaled.isValid());
     EXPECT_EQ (scaled.getBounds(), juce::Rectangle<int> (143, 256));
     EXPECT_EQ (qcui::getSpecimenFrameScaled (0, 358, 639).getWidth(), 288); // above the memory bound
+}
+
+TEST (SpecimenFrames, ShippedContainerLayout)
+{
+    int size = 0;
+    const char* data = BinaryData::getNamedResource ("specimen_frames_bin", size);
+    ASSERT_NE (data, nullptr);
+    ASSERT_GE (size, 20);
+    const auto* p = reinterpret_cast<const unsigned char*> (data);
+    auto u32 = [p] (size_t at)
+    { return (juce::uint32) p[at] | ((juce::uint32) p[at + 1] << 8) | ((juce::uint32) p[at + 2] << 16) | ((juce::uint32) p[at + 3] << 24); };
+
+    EXPECT_EQ (std::memcmp (data, "QCFR", 4), 0);
+    EXPECT_EQ (u32 (4), 2u);
+    ASSERT_EQ (u32 (8), 178u);
+    EXPECT_EQ (u32 (12), 5950u);
+    EXPECT_EQ (u32 (16), 12u);
+
+    // each frame's colour file, then its mask file, frame after frame, no gaps
+    juce::uint32 expectedOffset = 20 + 16 * 178;
+    EXPECT_EQ (expectedOffset, 2868u);
+    for (juce::uint32 i = 0; i < 178; ++i)
+    {
+        SCOPED_TRACE (i);
+        const size_t e = 20 + 16 * i;
+        const auto colourOffset = u32 (e), colourSize = u32 (e + 4), maskOffset = u32 (e + 8), maskSize = u32 (e + 12);
+        ASSERT_EQ (colourOffset, expectedOffset);
+        ASSERT_EQ (maskOffset, colourOffset + colourSize);
+        expectedOffset = maskOffset + maskSize;
+        ASSERT_LE ((juce::int64) expectedOffset, (juce::int64) size);
+
+        const auto colour = qctest::readImageFileHeader (data + colourOffset, colourSize);
+        EXPECT_EQ (colour.kind, qctest::ImageFileHeader::jpeg);
+        EXPECT_EQ (colour.jpegFrameMarker, 0xc0); // baseline
+        EXPECT_EQ (colour.jpegComponents, 3);
+        EXPECT_EQ (colour.width, 288);
+        EXPECT_EQ (colour.height, 514);
+
+        const auto mask = qctest::readImageFileHeader (data + maskOffset, maskSize);
+        EXPECT_EQ (mask.kind, qctest::ImageFileHeader::png);
+        EXPECT_EQ (mask.pngColourType, 0); // grey
+        EXPECT_EQ (mask.pngBitDepth, 8);
+        EXPECT_EQ (mask.width, 288);
+        EXPECT_EQ (mask.height, 514);
+    }
+    EXPECT_EQ ((int) expectedOffset, size);
+}
+
+TEST (SpecimenFrames, ShippedFramesTakeTheirOpacityFromTheGreyMask)
+{
+    // The mask file is 8-bit grey: its level, not a constant, must become the alpha.
+    const auto& frames = qcui::specimenFrames();
+    ASSERT_EQ (frames.info.frameCount, 178);
+    for (int i : { 0, 89, 177 })
+    {
+        SCOPED_TRACE (i);
+        const auto& entry = frames.table[(size_t) i];
+        const auto mask = juce::ImageFileFormat::loadFrom (frames.data + entry.maskOffset, entry.maskSize);
+        const auto frame = qcui::decodeSpecimenFrame (i);
+        ASSERT_TRUE (mask.isValid());
+        ASSERT_TRUE (frame.isValid());
+        int clear = 0, opaque = 0, between = 0;
+        for (int y = 0; y < frame.getHeight(); ++y)
+            for (int x = 0; x < frame.getWidth(); ++x)
+            {
+                const auto m = mask.getPixelAt (x, y);
+                ASSERT_EQ (m.getRed(), m.getBlue());
+                const auto a = frame.getPixelAt (x, y).getAlpha();
+                ASSERT_EQ (a, m.getRed()) << x << "," << y;
+                (a == 0 ? clear : a == 255 ? opaque : between) += 1;
+            }
+        // a specimen in empty margins, with soft edges
+        EXPECT_GT (opaque, 288 * 514 / 10);
+        EXPECT_GT (clear, 288 * 514 / 10);
+        EXPECT_GT (between, 100);
+    }
 }
