@@ -113,6 +113,44 @@ TEST (Vst3Host, TakesMidiAndStereoAndReturnsFiniteAudio)
     plugin->releaseResources();
 }
 
+// The default state must sound through the bundle: comb 1 rings on after a click, and
+// the ring differs from the dry click, which is all a pass-through would give.
+TEST (Vst3Host, AClickRingsOnInTheDefaultState)
+{
+    auto plugin = Vst3Host::load();
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    const int blocks = (int) (sampleRate * 0.6) / blockSize;
+    const int clickBlock = (int) (sampleRate * 0.1) / blockSize; // after the voices have faded in
+
+    double ringEnergy = 0.0;
+    for (int block = 0; block < blocks; ++block)
+    {
+        buffer.clear();
+        if (block == clickBlock)
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.setSample (ch, 0, 1.0f);
+
+        plugin->processBlock (buffer, midi);
+
+        // Count only what comes well after the click: the dry signal is silence there.
+        if (block > clickBlock + 4)
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    const float x = buffer.getSample (ch, i);
+                    ASSERT_TRUE (std::isfinite (x));
+                    ringEnergy += (double) x * x;
+                }
+    }
+
+    EXPECT_GT (ringEnergy, 1.0e-6);
+    plugin->releaseResources();
+}
+
 TEST (Vst3Host, StateSurvivesSaveAndRestoreInAFreshInstance)
 {
     auto original = Vst3Host::load();
