@@ -292,3 +292,176 @@ TEST (Generator, SafeFeedbackKeepsItsSignAndDensityStaysInRange)
                 EXPECT_TRUE (within (plain (p, "density"), 1.0f, 16.0f));
             }
 }
+
+namespace
+{
+// GENERATE written out draw by draw, applied to a second instance through plain host
+// writes, so that every value lands through the same range snapping.
+struct ReferenceGenerator
+{
+    QuorvelCombProcessor& p;
+    juce::Random& random;
+    int comb;
+    int level;  // 0 SAFE, 1 ARMED, 2 NUKE
+
+    juce::String id (const char* base) const { return perCombParameterId (comb, base); }
+    float cur (const char* base) const { return plain (p, id (base)); }
+    void put (const char* base, float v) const { setPlain (p, id (base), v); }
+    float blendFactor() const { return level == 0 ? 0.22f : (level == 1 ? 0.65f : 1.0f); }
+    float blend (float c, float t) const { return c + (t - c) * blendFactor(); }
+    bool locked (const char* base) const { return p.isLocked (id (base)); }
+
+    void mutation (const char* base, float chanceArmed, float chanceNuke, float loA, float hiA, float loN, float hiN)
+    {
+        const bool nuke = level == 2;
+        const float r = random.nextFloat();
+        if (r < (nuke ? chanceNuke : chanceArmed))
+        {
+            const float lo = nuke ? loN : loA, hi = nuke ? hiN : hiA;
+            const float r2 = random.nextFloat();
+            put (base, lo + r2 * (hi - lo));
+        }
+        else
+        {
+            put (base, cur (base) + (0.0f - cur (base)) * blendFactor());
+        }
+    }
+
+    void run()
+    {
+        const bool nuke = level == 2;
+        if (plain (p, id ("on")) <= 0.5f)
+            put ("on", 1.0f);
+
+        if (! locked ("freq"))
+        {
+            const float r = random.nextFloat();
+            const float t = nuke ? std::exp (2.9957323f + r * 4.6051702f) : std::exp (3.4011974f + r * 3.6888795f);
+            const float lc = std::log (cur ("freq"));
+            put ("freq", std::exp (lc + (std::log (t) - lc) * blendFactor()));
+        }
+        if (! locked ("feedback"))
+        {
+            const float r1 = random.nextFloat();
+            const float r2 = random.nextFloat();
+            const float m = nuke ? 0.3f + r1 * (0.995f - 0.3f) : 0.62f + r1 * (0.975f - 0.62f);
+            const float c = cur ("feedback");
+            float t;
+            if (level == 0)
+                t = c >= 0.0f ? m : -m;
+            else
+                t = r2 < (nuke ? 0.5f : 0.3f) ? -m : m;
+            put ("feedback", juce::jlimit (-0.99f, 0.99f, blend (c, t)));
+        }
+        if (! locked ("damping"))
+        {
+            const float r = random.nextFloat();
+            put ("damping", blend (cur ("damping"), nuke ? r : r * 0.8f));
+        }
+        if (! locked ("density"))
+        {
+            const float c = cur ("density");
+            float x;
+            if (level == 0)
+                x = c + (float) random.nextInt (juce::Range<int> (-2, 3));
+            else
+            {
+                const float r = random.nextFloat();
+                x = c + ((1.0f + 15.99f * r) - c) * blendFactor() + 0.5f;
+            }
+            put ("density", juce::jlimit (1.0f, 16.0f, std::floor (x)));
+        }
+        if (! locked ("spread"))
+        {
+            const float r = random.nextFloat();
+            put ("spread", blend (cur ("spread"), r));
+        }
+        if (! locked ("stereo"))
+        {
+            const float r = random.nextFloat();
+            put ("stereo", blend (cur ("stereo"), 0.2f + 0.8f * r));
+        }
+        if (! locked ("drift"))
+        {
+            const float r = random.nextFloat();
+            put ("drift", blend (cur ("drift"), nuke ? r : r * 0.5f));
+        }
+        if (! locked ("mix"))
+        {
+            const float r = random.nextFloat();
+            put ("mix", blend (cur ("mix"), 0.3f + 0.7f * r));
+        }
+
+        if (level != 0)
+        {
+            put ("genome", (float) random.nextInt (juce::Range<int> (1, 100000)));
+
+            const float r = random.nextFloat();
+            if (r < (nuke ? 0.45f : 0.2f))
+            {
+                const float r2 = random.nextFloat();
+                put ("stretch", juce::jlimit (1.0f, 32.0f, std::exp (0.4054651f + r2 * (nuke ? 3.0602708f : 1.6739764f))));
+            }
+            else
+            {
+                put ("stretch", blend (cur ("stretch"), 1.0f));
+            }
+
+            mutation ("coupling", 0.3f, 0.55f, 0.1f, 0.35f, 0.1f, 0.7f);
+            mutation ("drive", 0.3f, 0.55f, 0.15f, 0.5f, 0.15f, 1.0f);
+            mutation ("disperse", 0.3f, 0.55f, -0.5f, 0.5f, -0.9f, 0.9f);
+            mutation ("loopHp", 0.3f, 0.55f, 0.15f, 0.5f, 0.15f, 0.9f);
+            mutation ("bend", 0.3f, 0.55f, -0.4f, 0.4f, -1.0f, 1.0f);
+            mutation ("shift", 0.12f, 0.35f, -0.35f, 0.35f, -1.0f, 1.0f);
+            mutation ("crush", 0.12f, 0.35f, 0.1f, 0.5f, 0.1f, 1.0f);
+            mutation ("duck", 0.2f, 0.4f, 0.2f, 1.0f, 0.2f, 1.0f);
+            mutation ("tilt", 0.25f, 0.5f, -0.5f, 0.5f, -1.0f, 1.0f);
+
+            const float fb = cur ("feedback");
+            if (cur ("stretch") > 2.0f && ! locked ("feedback") && std::abs (fb) < 0.75f)
+            {
+                const float v = 0.75f + random.nextFloat() * (0.92f - 0.75f);
+                put ("feedback", fb < 0.0f ? -v : v);
+            }
+        }
+
+        const int n = p.getGenerationCount() + 1;
+        p.getUiState().setProperty ("genCount", n, nullptr);
+        p.setPresetName ("GEN-" + juce::String (n).paddedLeft ('0', 4));
+    }
+};
+} // namespace
+
+TEST (Generator, EveryDrawAndValueMatchAWrittenOutRunAtEachLevel)
+{
+    for (int level = 0; level < 3; ++level)
+        for (int start = 0; start < 40; ++start)
+        {
+            SCOPED_TRACE ("level " + std::to_string (level) + " start " + std::to_string (start));
+            QuorvelCombProcessor a, b;
+            juce::Random setup (start * 7 + level);
+            const auto seed = (juce::int64) setup.nextInt();
+
+            for (auto* p : { &a, &b })
+            {
+                scrambleParameters (*p, start + 100 * level);
+                setPlain (*p, "wildness", (float) level);
+                juce::Random locks (start);
+                for (int comb = 0; comb < 3; ++comb)
+                    for (auto* k : mainKnobs)
+                        p->setLocked (perCombParameterId (comb, k), locks.nextInt (4) == 0);
+            }
+
+            a.setGeneratorSeed (seed);
+            juce::Random reference (seed);
+
+            for (int run = 0; run < 6; ++run)
+            {
+                const int comb = (start + run) % 3;
+                a.generate (comb);
+                ReferenceGenerator { b, reference, comb, level }.run();
+                ASSERT_EQ (parameterValues (a), parameterValues (b)) << "run " << run;
+                ASSERT_EQ (a.getPresetName(), b.getPresetName());
+            }
+        }
+}
