@@ -80,7 +80,9 @@ TEST (Generator, NukeWritesTheTargetsInDrawOrder)
 
     EXPECT_NEAR (plain (p, "freq"), freq, freq * 1e-4f);
     if (plain (p, "stretch") <= 2.0f)
+    {
         EXPECT_NEAR (plain (p, "feedback"), feedback, 1e-5f);
+    }
     EXPECT_NEAR (plain (p, "damping"), damping, 1e-5f);
     EXPECT_EQ (plain (p, "density"), juce::jlimit (1.0f, 16.0f, density));
     EXPECT_NEAR (plain (p, "spread"), spread, 1e-5f);
@@ -152,11 +154,17 @@ TEST (Generator, ValuesStayInTheirBoundsAtEachLevel)
             const float echo = plain (p, "stretch");
             const float echoTop = isNuke ? 32.0f : 8.0f;
             if (isNuke)
+            {
                 ASSERT_TRUE (echo == 1.0f || within (echo, 1.5f, echoTop)) << echo;
+            }
             else
+            {
                 ASSERT_TRUE (within (echo, 1.0f, std::max (echoTop, mutationsBefore[0]))) << echo;
+            }
             if (echo > 2.0f)
+            {
                 ASSERT_GE (std::abs (feedback), 0.75f - 1e-5f);
+            }
 
             struct Range { float armedLo, armedHi, nukeLo, nukeHi; };
             const Range ranges[] = {
