@@ -83,7 +83,9 @@ TEST_F (CombFilesTest, SavedFromComb2LoadsIntoComb3)
     EXPECT_TRUE (p.isLocked ("freq_3"));
     for (const auto& [id, value] : before)
         if (! id.endsWith ("_3"))
+        {
             EXPECT_EQ (param (p, id).getValue(), value) << id;
+        }
 
     // One step.
     ASSERT_TRUE (p.undo());

@@ -240,7 +240,9 @@ TEST_F (PresetsTest, MinimalFileLoadsDefaults)
         {
             const auto id = perCombParameterId (comb, base);
             if (id != "feedback_3" && id != "mix_3")
+            {
                 EXPECT_EQ (plain (p, id), defaultPlain (p, id)) << id;
+            }
         }
         EXPECT_FALSE (p.getUiState().hasProperty (perCombParameterId (comb, "voicing")));
     }
