@@ -63,7 +63,7 @@ struct HostEventLoop::Impl final : private juce::LinuxEventLoopInternal::Listene
         if (it == attached.end())
             return;
 
-        const bool wasServing = (it == attached.begin());
+        const bool wasServing = (serving.host == host);
         if (wasServing)
             releaseFds();
 

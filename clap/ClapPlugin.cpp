@@ -317,6 +317,7 @@ ClapPlugin::ClapPlugin (const clap_host* hostIn, const clap_plugin_descriptor* d
     plugin.on_main_thread = Callbacks::onMainThread;
 
     params = std::make_unique<ParameterMap> (*processor);
+    hostGestureOpen.assign ((size_t) params->size(), 0);
     processor->setPlayHead (&playHead);
 
     for (auto* p : processor->getParameters())
@@ -410,6 +411,10 @@ clap_process_status ClapPlugin::process (const clap_process& pr)
         else if (src != dest)
             std::memmove (dest, src, sizeof (float) * (size_t) frames);
     }
+
+    // Nothing we write is constant; a mask left from an earlier block would make the host drop samples.
+    for (uint32_t i = 0; i < pr.audio_outputs_count && pr.audio_outputs != nullptr; ++i)
+        pr.audio_outputs[i].constant_mask = 0;
 
     playHead.setTransport (pr.transport, sampleRate);
     int transportOffset = 0;
@@ -569,14 +574,14 @@ void ClapPlugin::applyHostValue (int index, double plain)
     if (param.getValue() == normalised)
         return;
 
-    quietThread.store (std::this_thread::get_id(), std::memory_order_relaxed);
-    quietIndex.store (index, std::memory_order_release);
+    hostEventQuiet.thread.store (std::this_thread::get_id(), std::memory_order_relaxed);
+    hostEventQuiet.index.store (index, std::memory_order_release);
 
     param.setValue (normalised);
     // The framework's own wrappers notify this way: the parameter tree's raw values follow.
     param.sendValueChangedMessageToListeners (normalised);
 
-    quietIndex.store (-1, std::memory_order_release);
+    hostEventQuiet.index.store (-1, std::memory_order_release);
 }
 
 void ClapPlugin::applyParamEvent (const clap_event_header& e)
@@ -625,35 +630,51 @@ void ClapPlugin::sendChangesToHost (const clap_output_events* out)
         out->try_push (out, &ev.header);
     };
 
+    // The host sees every begin matched by one end, even where the queue lost one of them.
+    const auto pushGesture = [&] (int index, bool begin)
+    {
+        auto& open = hostGestureOpen[(size_t) index];
+        if ((open != 0) == begin)
+            return;
+        open = begin ? 1 : 0;
+
+        clap_event_param_gesture ev {};
+        ev.header = { sizeof (ev), 0, QCLAP_CORE_EVENT_SPACE_ID,
+                      (uint16_t) (begin ? QCLAP_EVENT_PARAM_GESTURE_BEGIN : QCLAP_EVENT_PARAM_GESTURE_END), 0 };
+        ev.param_id = params->idAt (index);
+        out->try_push (out, &ev.header);
+    };
+
     ParamChange change;
     while (toHost.pop (change))
     {
         if (change.kind == ParamChange::Kind::value)
-        {
             pushValue (change.index, change.normalised);
-            continue;
-        }
-
-        clap_event_param_gesture ev {};
-        ev.header = { sizeof (ev), 0, QCLAP_CORE_EVENT_SPACE_ID,
-                      (uint16_t) (change.kind == ParamChange::Kind::gestureBegin ? QCLAP_EVENT_PARAM_GESTURE_BEGIN
-                                                                                 : QCLAP_EVENT_PARAM_GESTURE_END),
-                      0 };
-        ev.param_id = params->idAt (change.index);
-        out->try_push (out, &ev.header);
+        else
+            pushGesture (change.index, change.kind == ParamChange::Kind::gestureBegin);
     }
 
-    // Changes were dropped for lack of room: resend every value so the host is in step again.
+    // Changes were dropped for lack of room: resend every value so the host is in step again,
+    // and close the gestures whose end may have been among them.
     if (toHost.takeOverflow())
+    {
         for (int i = 0; i < params->size(); ++i)
             pushValue (i, params->parameterAt (i).getValue());
+        for (int i = 0; i < params->size(); ++i)
+            pushGesture (i, false);
+    }
+}
+
+bool ClapPlugin::QuietScope::covers (int parameterIndex) const noexcept
+{
+    const int quiet = index.load (std::memory_order_acquire);
+    return (quiet == parameterIndex || quiet == allParameters)
+           && thread.load (std::memory_order_relaxed) == std::this_thread::get_id();
 }
 
 bool ClapPlugin::isEchoOfHostChange (int parameterIndex) const noexcept
 {
-    const int quiet = quietIndex.load (std::memory_order_acquire);
-    return (quiet == parameterIndex || quiet == allParameters)
-           && quietThread.load (std::memory_order_relaxed) == std::this_thread::get_id();
+    return hostEventQuiet.covers (parameterIndex) || stateLoadQuiet.covers (parameterIndex);
 }
 
 void ClapPlugin::pushChange (const ParamChange& change)
@@ -697,10 +718,10 @@ bool ClapPlugin::loadState (const clap_istream& stream)
         return false;
 
     // The host learns the restored values through a rescan, not as edits.
-    quietThread.store (std::this_thread::get_id(), std::memory_order_relaxed);
-    quietIndex.store (allParameters, std::memory_order_release);
+    stateLoadQuiet.thread.store (std::this_thread::get_id(), std::memory_order_relaxed);
+    stateLoadQuiet.index.store (allParameters, std::memory_order_release);
     processor->setStateInformation (block.getData(), (int) block.getSize());
-    quietIndex.store (-1, std::memory_order_release);
+    stateLoadQuiet.index.store (-1, std::memory_order_release);
 
     if (hostParams != nullptr && hostParams->rescan != nullptr)
         hostParams->rescan (host, QCLAP_PARAM_RESCAN_VALUES);

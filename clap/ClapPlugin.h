@@ -93,12 +93,20 @@ private:
     std::unique_ptr<juce::AudioProcessor> processor;
     std::unique_ptr<ParameterMap> params;
     ParamQueue toHost { 8192 };
+    std::vector<uint8_t> hostGestureOpen;   // per parameter: a begin went out without its end
     std::atomic<bool> flushRequested { false };
 
-    // A host change being applied: the listener stays quiet for it. -2 means every parameter.
+    // A host change being applied: the listener stays quiet for it on the applying thread.
+    // Host events (process, flush) and state loads (main thread) may overlap, so each has its own.
+    struct QuietScope
+    {
+        std::atomic<int> index { -1 }; // -2 means every parameter
+        std::atomic<std::thread::id> thread {};
+
+        bool covers (int parameterIndex) const noexcept;
+    };
     static constexpr int allParameters = -2;
-    std::atomic<int> quietIndex { -1 };
-    std::atomic<std::thread::id> quietThread {};
+    QuietScope hostEventQuiet, stateLoadQuiet;
 
     TransportPlayHead playHead;
     bool active = false;

@@ -10,7 +10,9 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <new>
+#include <thread>
 
 using namespace clapTest;
 
@@ -63,6 +65,7 @@ public:
     std::vector<Message> messages;
     std::vector<Block> blocks;
     int position = 0;
+    std::function<void()> duringLoad; // runs inside setStateInformation, before the values change
 
     using juce::AudioProcessor::processBlock;
 
@@ -103,6 +106,8 @@ public:
     {
         if (size != 2 * (int) sizeof (float))
             return;
+        if (duringLoad)
+            duringLoad();
         const auto* values = static_cast<const float*> (data);
         *gain = values[0];
         *bypass = (int) values[1];
@@ -143,8 +148,9 @@ const clap_plugin_descriptor testDescriptor { QCLAP_VERSION_INIT, "test", "Test"
 
 struct Layer
 {
-    explicit Layer (juce::AudioProcessor* (*make)() = makeProbe)
+    explicit Layer (juce::AudioProcessor* (*make)() = makeProbe, bool hostWatchesFds = true)
     {
+        host.offerFds = hostWatchesFds;
         auto* instance = new qclap::ClapPlugin (host.get(), &testDescriptor, make);
         plugin = instance->clapPlugin();
         processor = lastMade;
@@ -350,13 +356,30 @@ TEST (ClapLayer, AFloodOfEditsEndsWithEveryValueResent)
     layer.params->flush (layer.plugin, none.get(), out.get());
 
     // The queue kept what fitted; the last events put the host back in step with every parameter.
-    ASSERT_GE (out.events.size(), 2u);
-    const auto& last = out.events.back();
-    EXPECT_EQ (last.type, QCLAP_EVENT_PARAM_VALUE);
-    EXPECT_EQ (last.paramId, layer.idAt (1));
-    const auto& beforeLast = out.events[out.events.size() - 2];
+    std::vector<OutputEvents::Event> values;
+    for (const auto& e : out.events)
+        if (e.type == QCLAP_EVENT_PARAM_VALUE)
+            values.push_back (e);
+    ASSERT_GE (values.size(), 2u);
+    EXPECT_EQ (values.back().paramId, layer.idAt (1));
+    const auto& beforeLast = values[values.size() - 2];
     EXPECT_EQ (beforeLast.paramId, layer.idAt (0));
     EXPECT_NEAR (beforeLast.value, layer.probe().gain->get(), 1e-6);
+
+    // Every begin the host saw has exactly one end, though the queue dropped some of them.
+    bool open = false;
+    for (const auto& e : out.events)
+    {
+        if (e.type == QCLAP_EVENT_PARAM_GESTURE_BEGIN)
+        {
+            EXPECT_FALSE (std::exchange (open, true)) << "a second begin without an end";
+        }
+        if (e.type == QCLAP_EVENT_PARAM_GESTURE_END)
+        {
+            EXPECT_TRUE (std::exchange (open, false)) << "an end without a begin";
+        }
+    }
+    EXPECT_FALSE (open) << "a gesture left open";
 }
 
 TEST (ClapLayer, ParameterIdsAreFixedHashesOfTheParameterIds)
@@ -507,4 +530,78 @@ TEST (ClapLayer, TheHostsTransportReachesEverySubBlock)
     pr = audio.makeProcess (512, none.get(), out.get(), nullptr);
     ASSERT_EQ (layer.plugin->process (layer.plugin, &pr), QCLAP_PROCESS_CONTINUE);
     EXPECT_FALSE (layer.probe().blocks.back().hasPosition);
+}
+
+TEST (ClapLayer, OutputsAreNeverMarkedConstant)
+{
+    Layer layer;
+    ASSERT_TRUE (layer.plugin->activate (layer.plugin, 48000.0, 1, 64));
+
+    // A host may hand over a buffer whose mask an earlier plug-in set.
+    AudioBlock audio (2, 64);
+    audio.in[0][10] = 1.0f;
+    audio.outBuffer.constant_mask = ~(uint64_t) 0;
+    InputEvents none;
+    OutputEvents out;
+    auto pr = audio.makeProcess (64, none.get(), out.get());
+    ASSERT_EQ (layer.plugin->process (layer.plugin, &pr), QCLAP_PROCESS_CONTINUE);
+    EXPECT_EQ (audio.outBuffer.constant_mask, 0u);
+    EXPECT_FLOAT_EQ (audio.out[0][10], 1.0f);
+}
+
+TEST (ClapLayer, AStateLoadDuringProcessingStaysQuiet)
+{
+    Layer source, target;
+    edit (*source.probe().gain, 0.2f);
+    const auto saved = saveState (source.plugin);
+    ASSERT_TRUE (target.plugin->activate (target.plugin, 48000.0, 1, 64));
+
+    // The host's audio thread applies its automation while the main thread loads a state.
+    const clap_id gainId = target.idAt (0);
+    target.probe().duringLoad = [&]
+    {
+        std::thread audioThread ([&]
+        {
+            AudioBlock audio (2, 64);
+            InputEvents in;
+            in.paramValue (0, gainId, 1.5);
+            OutputEvents fromProcess;
+            auto pr = audio.makeProcess (64, in.get(), fromProcess.get());
+            target.plugin->process (target.plugin, &pr);
+            EXPECT_TRUE (fromProcess.events.empty()) << "the host's own automation is not echoed";
+        });
+        audioThread.join();
+    };
+
+    auto* state = extension<clap_plugin_state> (target.plugin, QCLAP_EXT_STATE);
+    MemoryInStream in (saved);
+    ASSERT_TRUE (state->load (target.plugin, in.get()));
+    EXPECT_FLOAT_EQ (target.probe().gain->get(), source.probe().gain->get());
+
+    InputEvents none;
+    OutputEvents out;
+    target.params->flush (target.plugin, none.get(), out.get());
+    EXPECT_TRUE (out.events.empty()) << "the loaded values reach the host as a rescan, not as edits";
+}
+
+TEST (ClapLayer, TheFrameworksDescriptorsLeaveWithTheHostWatchingThem)
+{
+    // The first instance's host has timers only; the second's watches descriptors too.
+    Layer pollingOnly (makeProbe, false);
+    auto watching = std::make_unique<Layer>();
+    EXPECT_FALSE (watching->host.fds.empty());
+    EXPECT_EQ (pollingOnly.host.timers.size(), 1u);
+
+    auto& watchingHost = watching->host;
+    watching->plugin->destroy (watching->plugin);
+    watching->plugin = nullptr;
+    EXPECT_TRUE (watchingHost.fds.empty()) << "nothing stays registered with a destroyed instance's host";
+    EXPECT_TRUE (watchingHost.timers.empty());
+
+    // The remaining instance still runs the framework's loop from its timer.
+    bool delivered = false;
+    juce::MessageManager::callAsync ([&] { delivered = true; });
+    auto* timerExt = extension<clap_plugin_timer_support> (pollingOnly.plugin, QCLAP_EXT_TIMER_SUPPORT);
+    timerExt->on_timer (pollingOnly.plugin, *pollingOnly.host.timers.begin());
+    EXPECT_TRUE (delivered);
 }

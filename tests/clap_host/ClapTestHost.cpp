@@ -55,7 +55,7 @@ const void* QCLAP_ABI TestHost::getExtension (const clap_host* h, const char* id
     if (std::strcmp (id, QCLAP_EXT_STATE) == 0) return &state;
     if (std::strcmp (id, QCLAP_EXT_GUI) == 0) return &gui;
     if (self (h).offerEventLoop && std::strcmp (id, QCLAP_EXT_TIMER_SUPPORT) == 0) return &timers;
-    if (self (h).offerEventLoop && std::strcmp (id, QCLAP_EXT_POSIX_FD_SUPPORT) == 0) return &fdSupport;
+    if (self (h).offerEventLoop && self (h).offerFds && std::strcmp (id, QCLAP_EXT_POSIX_FD_SUPPORT) == 0) return &fdSupport;
     return nullptr;
 }
 

@@ -27,6 +27,7 @@ public:
     std::set<int> fds;
     std::set<clap_id> timers;
     bool offerEventLoop = true; // timer and fd support
+    bool offerFds = true;       // fd support, where the event loop is offered
 
 private:
     static TestHost& self (const clap_host* h) { return *static_cast<TestHost*> (h->host_data); }
