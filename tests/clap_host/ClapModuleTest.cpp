@@ -463,6 +463,133 @@ TEST_F (ClapModule, ARefusingStreamFailsTheSave)
     EXPECT_FALSE (state->load (inst.plugin, &broken));
 }
 
+TEST_F (ClapModule, ACorruptStateChangesNothing)
+{
+    Instance a;
+    InputEvents edits;
+    edits.paramValue (0, a.idOf ("Output"), -6.5);
+    OutputEvents ignored;
+    a.flush (edits, ignored);
+    const auto good = saveState (a.plugin);
+    ASSERT_GT (good.size(), 16u);
+
+    std::vector<char> garbage (good.size());
+    for (size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = (char) (i * 131 + 7);
+    std::vector<char> flipped = good;
+    for (size_t i = 8; i < flipped.size(); i += 3)
+        flipped[i] = (char) ~flipped[i];
+
+    const std::vector<char> cases[] = {
+        garbage,
+        std::vector<char> (good.begin(), good.begin() + (std::ptrdiff_t) good.size() / 2), // cut short
+        std::vector<char> (good.begin(), good.begin() + 8),                                // header only
+        flipped,
+    };
+
+    Instance b;
+    const auto before = saveState (b.plugin);
+    auto* state = extension<clap_plugin_state> (b.plugin, QCLAP_EXT_STATE);
+    for (const auto& bytes : cases)
+    {
+        MemoryInStream in (bytes, 11);
+        state->load (b.plugin, in.get());
+        EXPECT_EQ (saveState (b.plugin), before) << "a block of " << bytes.size() << " bytes";
+        for (const auto& p : allParams (b.plugin))
+            EXPECT_TRUE (std::isfinite (b.value (p.info.id))) << p.name;
+    }
+}
+
+TEST_F (ClapModule, CallsInTheWrongStateAreHarmless)
+{
+    {
+        // Created and destroyed without init or activation.
+        TestHost host;
+        const clap_plugin* plugin = factory->create_plugin (factory, host.get(), "com.zubo.quorvelcomb");
+        ASSERT_NE (plugin, nullptr);
+        plugin->destroy (plugin);
+    }
+
+    Instance inst;
+    AudioBlock audio (2, maxFrames);
+    InputEvents none;
+    OutputEvents out;
+    auto pr = audio.makeProcess (maxFrames, none.get(), out.get());
+
+    EXPECT_EQ (inst.plugin->process (inst.plugin, &pr), QCLAP_PROCESS_ERROR) << "not active yet";
+    inst.plugin->deactivate (inst.plugin);
+    inst.plugin->stop_processing (inst.plugin);
+    inst.plugin->reset (inst.plugin);
+    EXPECT_FALSE (inst.plugin->activate (inst.plugin, 0.0, 1, maxFrames));
+    EXPECT_FALSE (inst.plugin->activate (inst.plugin, rate, 1, 0));
+
+    ASSERT_TRUE (inst.activate());
+    ASSERT_TRUE (inst.plugin->start_processing (inst.plugin));
+
+    // An empty block, with no buffers at all.
+    clap_process empty {};
+    empty.frames_count = 0;
+    empty.in_events = none.get();
+    empty.out_events = out.get();
+    EXPECT_EQ (inst.plugin->process (inst.plugin, &empty), QCLAP_PROCESS_CONTINUE);
+
+    // 64-bit buffers are not offered; a host that sends them anyway gets nothing written.
+    std::vector<double> in64 (maxFrames, 0.5), out64 (maxFrames, 0.25);
+    double* in64Ptrs[2] = { in64.data(), in64.data() };
+    double* out64Ptrs[2] = { out64.data(), out64.data() };
+    clap_audio_buffer inBuffer {}, outBuffer {};
+    inBuffer.data64 = in64Ptrs;
+    inBuffer.channel_count = 2;
+    outBuffer.data64 = out64Ptrs;
+    outBuffer.channel_count = 2;
+    clap_process wide = pr;
+    wide.audio_inputs = &inBuffer;
+    wide.audio_outputs = &outBuffer;
+    inst.plugin->process (inst.plugin, &wide);
+    EXPECT_EQ (out64[0], 0.25);
+
+    // Stopped, deactivated twice, then brought back at another rate and block size.
+    inst.plugin->stop_processing (inst.plugin);
+    inst.plugin->deactivate (inst.plugin);
+    inst.plugin->deactivate (inst.plugin);
+    inst.active = false;
+    EXPECT_EQ (inst.plugin->process (inst.plugin, &pr), QCLAP_PROCESS_ERROR) << "deactivated";
+
+    ASSERT_TRUE (inst.plugin->activate (inst.plugin, 44100.0, 16, 64));
+    inst.active = true;
+    AudioBlock small (2, 64);
+    small.in[0][0] = small.in[1][0] = 1.0f;
+    auto smallPr = small.makeProcess (64, none.get(), out.get());
+    EXPECT_EQ (inst.plugin->process (inst.plugin, &smallPr), QCLAP_PROCESS_CONTINUE);
+    for (const auto& ch : small.out)
+        for (float x : ch)
+            EXPECT_TRUE (std::isfinite (x));
+}
+
+TEST_F (ClapModule, InstancesLiveAndDieIndependently)
+{
+    auto first = std::make_unique<Instance>();
+    auto second = std::make_unique<Instance>();
+    auto third = std::make_unique<Instance>();
+    ASSERT_TRUE (first->activate());
+    ASSERT_TRUE (third->activate());
+
+    // Destroying the one in the middle leaves the others working.
+    second.reset();
+    const auto a = first->run (2, true);
+    const auto c = third->run (2, true);
+    EXPECT_EQ (a, c) << "two instances in the same state sound the same";
+    EXPECT_GT (energy (a, 1, a.size()), 0.0);
+
+    // Every instance gone, then a new one: the framework comes back up.
+    first.reset();
+    third.reset();
+    Instance again;
+    ASSERT_TRUE (again.activate());
+    const auto b = again.run (2, true);
+    EXPECT_EQ (b, a);
+}
+
 TEST_F (ClapModule, TheEditorLivesInTheHostsX11Window)
 {
     Display* display = XOpenDisplay (nullptr);
