@@ -9,6 +9,7 @@
 #include <poll.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <set>
 
@@ -326,6 +327,36 @@ TEST_F (ClapModule, ParametersAreTheFullSetWithStableIds)
 
     double v = 0.0;
     EXPECT_FALSE (params.get_value (a.plugin, QCLAP_INVALID_ID, &v));
+}
+
+TEST_F (ClapModule, ValueTextsStayInsideTheHostsBuffer)
+{
+    Instance inst;
+    const auto& params = inst.params();
+
+    for (const auto& p : allParams (inst.plugin))
+    {
+        SCOPED_TRACE (p.name);
+        for (double value : { p.info.min_value, p.info.default_value, p.info.max_value })
+        {
+            for (uint32_t capacity : { 1u, 2u, 3u, 5u, 8u })
+            {
+                char buffer[16];
+                std::memset (buffer, 0x55, sizeof (buffer));
+                if (! params.value_to_text (inst.plugin, p.info.id, value, buffer, capacity))
+                    continue;
+                EXPECT_NE (std::memchr (buffer, 0, capacity), nullptr) << "capacity " << capacity << ": not terminated";
+                for (size_t i = capacity; i < sizeof (buffer); ++i)
+                    ASSERT_EQ (buffer[i], 0x55) << "capacity " << capacity << ": written past it";
+            }
+        }
+    }
+
+    char text[8] = {};
+    EXPECT_FALSE (params.value_to_text (inst.plugin, QCLAP_INVALID_ID, 0.0, text, sizeof (text)));
+    EXPECT_FALSE (params.value_to_text (inst.plugin, allParams (inst.plugin)[0].info.id, 0.0, text, 0));
+    double v = 0.0;
+    EXPECT_FALSE (params.text_to_value (inst.plugin, QCLAP_INVALID_ID, "1", &v));
 }
 
 TEST_F (ClapModule, ActivatesWithNoLatencyAndATenSecondTail)
