@@ -612,7 +612,9 @@ void ClapPlugin::flushParams (const clap_input_events* in, const clap_output_eve
 
 void ClapPlugin::sendChangesToHost (const clap_output_events* out)
 {
-    flushRequested.store (false, std::memory_order_release);
+    // An exchange, not a store: it orders against the producer's exchange, so a change pushed
+    // while this drains is either seen below or answered by a fresh flush request.
+    flushRequested.exchange (false, std::memory_order_acq_rel);
 
     if (out == nullptr || out->try_push == nullptr)
         return;

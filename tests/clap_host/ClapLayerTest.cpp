@@ -605,3 +605,34 @@ TEST (ClapLayer, TheFrameworksDescriptorsLeaveWithTheHostWatchingThem)
     timerExt->on_timer (pollingOnly.plugin, *pollingOnly.host.timers.begin());
     EXPECT_TRUE (delivered);
 }
+
+TEST (ClapLayer, EveryAdjustedSizeIsAccepted)
+{
+    // A host drags the window: each size it asks for is adjusted, then set, then read back.
+    Layer layer;
+    auto* gui = extension<clap_plugin_gui> (layer.plugin, QCLAP_EXT_GUI);
+    ASSERT_TRUE (gui->create (layer.plugin, QCLAP_WINDOW_API_X11, false));
+    auto* editor = layer.processor->getActiveEditor();
+    ASSERT_NE (editor, nullptr);
+    editor->getConstrainer()->setFixedAspectRatio (1240.0 / 723.0);
+
+    clap_gui_resize_hints hints {};
+    ASSERT_TRUE (gui->get_resize_hints (layer.plugin, &hints));
+    EXPECT_TRUE (hints.preserve_aspect_ratio);
+
+    for (uint32_t w = 150; w < 2200; w += 37)
+    {
+        for (uint32_t h : { 90u, 333u, 600u, 1100u })
+        {
+            uint32_t aw = w, ah = h;
+            ASSERT_TRUE (gui->adjust_size (layer.plugin, &aw, &ah));
+            EXPECT_TRUE (gui->set_size (layer.plugin, aw, ah)) << w << " x " << h << " adjusted to " << aw << " x " << ah;
+            uint32_t gw = 0, gh = 0;
+            ASSERT_TRUE (gui->get_size (layer.plugin, &gw, &gh));
+            EXPECT_EQ (gw, aw);
+            EXPECT_EQ (gh, ah);
+        }
+    }
+
+    gui->destroy (layer.plugin);
+}
