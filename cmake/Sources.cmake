@@ -26,6 +26,14 @@ set(QC_SOURCES
   widgets/SpecimenFrames.cpp
 )
 
+# The panel's controls and displays (namespace qcui).
+list(APPEND QC_SOURCES
+)
+
+# The editor window, its binding, refresh, menus and layout.
+list(APPEND QC_SOURCES
+)
+
 # The plain C++ sound engine (no JUCE). Built as its own static library that the
 # shared code links, so engine tests and benchmarks link it without JUCE.
 set(QC_ENGINE_SOURCES
