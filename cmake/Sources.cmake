@@ -30,6 +30,10 @@ set(QC_SOURCES
 list(APPEND QC_SOURCES
   widgets/CombResponse.cpp
   widgets/CrtScreen.cpp
+  widgets/CrtControlLook.cpp
+  widgets/CrtButton.cpp
+  widgets/CrtValue.cpp
+  widgets/VoicingPad.cpp
 )
 
 # The editor window, its binding, refresh, menus and layout.
