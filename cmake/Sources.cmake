@@ -28,6 +28,12 @@ set(QC_SOURCES
 
 # The panel's controls and displays (namespace qcui).
 list(APPEND QC_SOURCES
+  widgets/KeyDrawing.cpp
+  widgets/PillDrawing.cpp
+  widgets/LedDrawing.cpp
+  widgets/CombLookAndFeel.cpp
+  widgets/LockLook.cpp
+  widgets/SharedLookAndFeel.cpp
 )
 
 # The editor window, its binding, refresh, menus and layout.
