@@ -30,6 +30,7 @@ set(QC_SOURCES
 list(APPEND QC_SOURCES
   widgets/KeySwitch.cpp
   widgets/SelectorKnob.cpp
+  widgets/EnvScreen.cpp
 )
 
 # The editor window, its binding, refresh, menus and layout.
