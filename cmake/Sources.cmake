@@ -31,6 +31,7 @@ list(APPEND QC_SOURCES
   widgets/KeySwitch.cpp
   widgets/SelectorKnob.cpp
   widgets/EnvScreen.cpp
+  widgets/Tube.cpp
 )
 
 # The editor window, its binding, refresh, menus and layout.
