@@ -365,11 +365,11 @@ void Tube::drawSpecimen (juce::Graphics& g, juce::Rectangle<float> glassBox, flo
     const float br = still ? (float) std::sin (twoPi * now / breathCycle) : 0.0f;
     const float pivotX = s.getX() + 0.45f * s.getWidth();
 
+    const auto rock = juce::AffineTransform::scale (1.0f + 0.016f * br, 1.0f + 0.022f * br, pivotX,
+                                                    s.getY() + 0.25f * s.getHeight())
+                          .followedBy (juce::AffineTransform::rotation ((float) (0.03 * std::sin (0.37 * now)), pivotX,
+                                                                        s.getBottom()));
     juce::Graphics::ScopedSaveState saved (g);
-    g.addTransform (juce::AffineTransform::scale (1.0f + 0.016f * br, 1.0f + 0.022f * br, pivotX,
-                                                  s.getY() + 0.25f * s.getHeight())
-                        .followedBy (juce::AffineTransform::rotation ((float) (0.03 * std::sin (0.37 * now)), pivotX,
-                                                                      s.getBottom())));
     g.setOpacity (1.0f);
     g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
 
@@ -398,8 +398,15 @@ void Tube::drawSpecimen (juce::Graphics& g, juce::Rectangle<float> glassBox, flo
         {
             const bool whole = r0 == 0 && count == imageH;
             const auto part = whole ? image : image.getClippedImage ({ 0, r0, imageW, count });
-            g.drawImageTransformed (part, juce::AffineTransform::scale (dest.getWidth() / (float) imageW, 1.0f / rowsPerPixel)
-                                              .translated (dest.getX() + shift, dest.getY() + (float) r0 / rowsPerPixel));
+            const auto placement = juce::AffineTransform::scale (dest.getWidth() / (float) imageW, 1.0f / rowsPerPixel)
+                                       .translated (dest.getX() + shift, dest.getY() + (float) r0 / rowsPerPixel)
+                                       .followedBy (rock);
+            // Clipping to the strip's own footprint first keeps the clip a list of rectangles, so the
+            // renderer intersects a few rows per strip instead of the whole glass.
+            juce::Graphics::ScopedSaveState stripState (g);
+            g.reduceClipRegion (part.getBounds().toFloat().transformedBy (placement).expanded (2.0f)
+                                    .getSmallestIntegerContainer());
+            g.drawImageTransformed (part, placement);
         }
 
         if (! strips)
