@@ -281,3 +281,53 @@ TEST (TubePainting, EmptyGlassDrawsNoSpecimen)
         }
     }
 }
+
+namespace
+{
+// Counts the repaint requests that reach a component.
+struct RepaintCounter final : juce::CachedComponentImage
+{
+    explicit RepaintCounter (int& n) : count (n) {}
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { ++count; return true; }
+    bool invalidate (const juce::Rectangle<int>&) override { ++count; return true; }
+    void releaseResources() override {}
+    int& count;
+};
+} // namespace
+
+TEST (Tube, RepaintsFollowFrameChangesKicksOrEveryTickWithoutFrames)
+{
+    struct Case
+    {
+        const char* name;
+        bool frames;
+        bool kick;
+        int expectedMin, expectedMax; // repaints over 120 ticks at 60 Hz
+    };
+    const Case cases[] = {
+        { "still image: every tick", false, false, 120, 120 },
+        { "frames: at frame changes", true, false, 58, 62 },
+        { "frames with a kick: every tick of the kick and one after", true, true, 58 + 66 / 2, 62 + 66 / 2 + 1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TubeFixture f;
+        if (c.frames)
+            TubeTestAccess::setFrames (f.tube, shippedLoop, [] (int, int, int) { return juce::Image(); });
+        else
+            TubeTestAccess::withoutFrames (f.tube);
+        int repaints = 0;
+        f.tube.setVisible (true);
+        f.tube.setCachedComponentImage (new RepaintCounter (repaints));
+        f.tube.tick (1000.0);
+        repaints = 0;
+        if (c.kick)
+            f.tube.kickTime = 1000.0;
+        for (int k = 1; k <= 120; ++k)
+            f.tube.tick (1000.0 + k / 60.0);
+        EXPECT_GE (repaints, c.expectedMin);
+        EXPECT_LE (repaints, c.expectedMax);
+    }
+}
