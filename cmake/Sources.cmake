@@ -34,6 +34,10 @@ list(APPEND QC_SOURCES
   widgets/CombLookAndFeel.cpp
   widgets/LockLook.cpp
   widgets/SharedLookAndFeel.cpp
+  widgets/KeySwitch.cpp
+  widgets/SelectorKnob.cpp
+  widgets/EnvScreen.cpp
+  widgets/Tube.cpp
 )
 
 # The editor window, its binding, refresh, menus and layout.
