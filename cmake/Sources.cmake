@@ -34,6 +34,16 @@ list(APPEND QC_SOURCES
   widgets/CrtButton.cpp
   widgets/CrtValue.cpp
   widgets/VoicingPad.cpp
+  widgets/KeyDrawing.cpp
+  widgets/PillDrawing.cpp
+  widgets/LedDrawing.cpp
+  widgets/CombLookAndFeel.cpp
+  widgets/LockLook.cpp
+  widgets/SharedLookAndFeel.cpp
+  widgets/KeySwitch.cpp
+  widgets/SelectorKnob.cpp
+  widgets/EnvScreen.cpp
+  widgets/Tube.cpp
 )
 
 # The editor window, its binding, refresh, menus and layout.
