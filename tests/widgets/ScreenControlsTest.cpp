@@ -175,6 +175,17 @@ TEST (CrtValue, DoubleClickSetsZeroAsOneGestureAndAnUnboundFieldIgnoresTheMouse)
     EXPECT_NEAR (f.plain(), 0.25f, 1e-5f);
     EXPECT_EQ (f.gestures.begins, 1);
     EXPECT_EQ (f.field.getDisplayText(), "BEND +25"); // its last value stays on show
+
+    // Bound but of no size: nothing on screen to press.
+    BendField hidden;
+    hidden.field.setSize (0, 0);
+    hidden.set (0.25f);
+    hidden.press (100.0f);
+    hidden.dragTo (0.0f);
+    hidden.release (0.0f);
+    hidden.field.mouseDoubleClick (mouseAt (hidden.field, { 0.0f, 0.0f }));
+    EXPECT_NEAR (hidden.plain(), 0.25f, 1e-5f);
+    EXPECT_EQ (hidden.gestures.begins, 0);
 }
 
 // Rebinding, hiding or removing the field mid-drag ends the open gesture; the
