@@ -233,6 +233,21 @@ TEST (CrtScreen, PaintsItsLayersAtEveryScale)
         const auto drawnNew = at (newLevels, 150); // behind the front: the new curve at full strength
         EXPECT_GT (green (sweepImage, drawnNew.x, drawnNew.y), 170);
 
+        // Right as a sweep begins: flash noise across the screen, even where
+        // nothing else is drawn.
+        Screen starting;
+        starting.screen.setSettings (before, 48000.0);
+        starting.screen.setTime (paintTime);
+        starting.screen.beginSweep();
+        starting.screen.setTime (paintTime);
+        const auto startImage = screentest::paintAtScale (starting.screen, scale);
+        screentest::saveArtefact (startImage, "crt-screen-sweep-start" + suffix);
+        int noise = 0;
+        for (float y = plot.bottom - 20.0f; y < plot.bottom - 2.0f; y += 1.0f)
+            for (float x = plot.x + 4.0f; x < plot.x + plot.w - 4.0f; x += 1.0f)
+                noise += channelNear (startImage, scale, x, y, 1, 0) > channelNear (blank, scale, x, y, 1, 0) + 30 ? 1 : 0;
+        EXPECT_GT (noise, 20);
+
         // Voicing overlay in DRAW mode: whitish dashes, bluer than the curve, on
         // the 0.3 level over the lowered bands.
         const auto withVoicing = paint (after, false, true);
