@@ -1,10 +1,11 @@
 #include "widgets/CombResponse.h"
 #include "widgets/CrtScreen.h"
 #include "widgets/ScreenPlot.h"
-#include "widgets/ScreenTestHelpers.h"
+#include "widgets/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -19,10 +20,27 @@ struct CrtScreenTestAccess
 } // namespace qcui
 
 using Access = qcui::CrtScreenTestAccess;
-using screentest::channelNear;
 
 namespace
 {
+// The strongest value of one channel (0 red, 1 green, 2 blue) in a small square
+// around a point in component coordinates of an image painted at `scale`.
+// Strokes are antialiased, so a square finds them where one pixel could miss.
+int channelNear (const juce::Image& image, float scale, float x, float y, int channel, int radius = 1)
+{
+    const int cx = (int) std::floor (x * scale), cy = (int) std::floor (y * scale);
+    int best = 0;
+    for (int py = cy - radius; py <= cy + radius; ++py)
+        for (int px = cx - radius; px <= cx + radius; ++px)
+        {
+            if (px < 0 || py < 0 || px >= image.getWidth() || py >= image.getHeight())
+                continue;
+            const auto c = image.getPixelAt (px, py);
+            best = std::max (best, (int) (channel == 0 ? c.getRed() : (channel == 1 ? c.getGreen() : c.getBlue())));
+        }
+    return best;
+}
+
 constexpr int screenWidth = 565, screenHeight = 200; // the editor's size of the screen
 
 // A time at which the scan bar has just wrapped off the top, so it lies over nothing.
@@ -175,7 +193,7 @@ TEST (CrtScreen, PaintsItsLayersAtEveryScale)
             f.screen.bypassed = bypassed;
             f.screen.showVoicing = voicing;
             f.screen.setTime (paintTime);
-            return screentest::paintAtScale (f.screen, scale);
+            return qcwidgettest::paintAtScale (f.screen, scale);
         };
         const auto green = [scale] (const juce::Image& im, float x, float y) { return channelNear (im, scale, x, y, 1); };
         const qcui::ScreenPlot plot ((float) screenWidth, (float) screenHeight);
@@ -188,7 +206,7 @@ TEST (CrtScreen, PaintsItsLayersAtEveryScale)
 
         const auto blank = paint (silent);
         const auto image = paint (before);
-        screentest::saveArtefact (image, "crt-screen-settled" + suffix);
+        qcwidgettest::savePng (image, "crt-screen-settled" + suffix + ".png");
         ASSERT_EQ (image.getWidth(), (int) (screenWidth * scale));
 
         // Grid: the 1 kHz line above the curve's reach, against the plain screen beside it.
@@ -215,8 +233,8 @@ TEST (CrtScreen, PaintsItsLayersAtEveryScale)
         sweeping.screen.beginSweep();
         sweeping.screen.setSettings (after, 48000.0);
         sweeping.screen.setTime (paintTime);
-        const auto sweepImage = screentest::paintAtScale (sweeping.screen, scale);
-        screentest::saveArtefact (sweepImage, "crt-screen-sweep" + suffix);
+        const auto sweepImage = qcwidgettest::paintAtScale (sweeping.screen, scale);
+        qcwidgettest::savePng (sweepImage, "crt-screen-sweep" + suffix + ".png");
 
         int late = 430; // past the sweep's front, where the two curves lie far apart
         for (int k = 430; k < 620; ++k)
@@ -240,8 +258,8 @@ TEST (CrtScreen, PaintsItsLayersAtEveryScale)
         starting.screen.setTime (paintTime);
         starting.screen.beginSweep();
         starting.screen.setTime (paintTime);
-        const auto startImage = screentest::paintAtScale (starting.screen, scale);
-        screentest::saveArtefact (startImage, "crt-screen-sweep-start" + suffix);
+        const auto startImage = qcwidgettest::paintAtScale (starting.screen, scale);
+        qcwidgettest::savePng (startImage, "crt-screen-sweep-start" + suffix + ".png");
         int noise = 0;
         for (float y = plot.bottom - 20.0f; y < plot.bottom - 2.0f; y += 1.0f)
             for (float x = plot.x + 4.0f; x < plot.x + plot.w - 4.0f; x += 1.0f)
@@ -251,7 +269,7 @@ TEST (CrtScreen, PaintsItsLayersAtEveryScale)
         // Voicing overlay in DRAW mode: whitish dashes, bluer than the curve, on
         // the 0.3 level over the lowered bands.
         const auto withVoicing = paint (after, false, true);
-        screentest::saveArtefact (withVoicing, "crt-screen-voicing" + suffix);
+        qcwidgettest::savePng (withVoicing, "crt-screen-voicing" + suffix + ".png");
         const auto withoutVoicing = paint (after);
         const float lowered = plot.bottom + (plot.zeroDbY - plot.bottom) * 0.3f;
         int blueGain = 0;
@@ -263,7 +281,7 @@ TEST (CrtScreen, PaintsItsLayersAtEveryScale)
         // still shows, darkened.
         const auto bypassImage = paint (before, true);
         const auto bypassBlank = paint (silent, true);
-        screentest::saveArtefact (bypassImage, "crt-screen-bypass" + suffix);
+        qcwidgettest::savePng (bypassImage, "crt-screen-bypass" + suffix + ".png");
         const float bandTop = (screenHeight - 104.0f) / 2.0f;
         const float plateX = (screenWidth - 360.0f) / 2.0f;
         const auto outline = bypassImage.getPixelAt ((int) (plateX * scale), (int) ((bandTop + 50.0f) * scale));
@@ -290,8 +308,8 @@ TEST (CrtScreen, CachedLayersFollowTheDisplayScale)
     Screen f;
     f.screen.setSettings (still(), 48000.0);
     f.screen.setTime (paintTime);
-    (void) screentest::paintAtScale (f.screen, 1.0f);
-    const auto image = screentest::paintAtScale (f.screen, 2.0f);
+    (void) qcwidgettest::paintAtScale (f.screen, 1.0f);
+    const auto image = qcwidgettest::paintAtScale (f.screen, 2.0f);
 
     const int lineX = 2 * (int) f.plot.frequencyToX (1000.0);
     const int y = (int) (2.0f * (f.plot.y + 6.0f));
@@ -315,7 +333,7 @@ TEST (CrtScreen, PaintsAtAnySize)
         screen.setTime (1.0);
         screen.beginSweep();
         screen.setTime (1.5);
-        const auto image = screentest::paintAtScale (screen, 2.0f);
+        const auto image = qcwidgettest::paintAtScale (screen, 2.0f);
         EXPECT_EQ (image.getWidth(), 2 * w);
     }
 }

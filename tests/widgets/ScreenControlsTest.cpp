@@ -3,7 +3,8 @@
 #include "widgets/CrtScreen.h"
 #include "widgets/CrtValue.h"
 #include "widgets/ScreenPlot.h"
-#include "widgets/ScreenTestHelpers.h"
+#include "widgets/WidgetTestSupport.h"
+#include "widgets/Palette.h"
 #include "widgets/VoicingPad.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +13,22 @@
 #include <memory>
 #include <vector>
 
-using screentest::mouseAt;
-
 namespace
 {
 const auto leftButton = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
 const auto leftWithShift = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+
+// A mouse event where the pointer stands still (pressed, dragged or released there).
+juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> position, juce::ModifierKeys mods = leftButton, int clicks = 1)
+{
+    return qcwidgettest::mouseEvent (c, position, position, mods, clicks);
+}
+
+// Controls are drawn on the screen glass, so their pictures are kept on its black.
+void saveOnScreen (const juce::Image& image, const juce::String& name)
+{
+    qcwidgettest::savePng (image, name + ".png", qcui::Palette::screenBlack);
+}
 
 juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, const juce::String& id)
 {
@@ -252,9 +263,9 @@ TEST (CrtValue, TextsAndLooks)
 
         for (float scale : { 1.0f, 2.0f })
         {
-            const auto image = screentest::paintAtScale (f.field, scale);
+            const auto image = qcwidgettest::paintAtScale (f.field, scale);
             const int s = (int) scale;
-            screentest::saveArtefact (image, juce::String ("crt-value-") + c.text + "-x" + juce::String (s));
+            saveOnScreen (image, "crt-value-" + juce::String (c.text).replace (" ", "_") + "-x" + juce::String (s));
             // The outline's left edge, half way down; the fill inside; the text's strongest pixel.
             EXPECT_NEAR (alphaAt (image, 0, 9 * s), c.active ? 127 : 56, 6) << c.text;
             EXPECT_EQ (alphaAt (image, 3 * s, 3 * s), 0);
@@ -272,8 +283,8 @@ TEST (CrtValue, TextsAndLooks)
 
     BendField dragged;
     dragged.press (9.0f);
-    const auto image = screentest::paintAtScale (dragged.field, 2.0f);
-    screentest::saveArtefact (image, "crt-value-dragging-x2");
+    const auto image = qcwidgettest::paintAtScale (dragged.field, 2.0f);
+    saveOnScreen (image, "crt-value-dragging-x2");
     EXPECT_NEAR (alphaAt (image, 6, 6), 76, 6);   // fill at 0.3
     EXPECT_NEAR (alphaAt (image, 0, 18), 204, 6); // outline at 0.8
     dragged.release (9.0f);
@@ -317,9 +328,9 @@ TEST (CrtButton, LitAndUnlitLooks)
             qcui::CrtButton button (lit ? "DRAWN" : "DRAW");
             button.setBounds (0, 0, 60, 18);
             button.lit = lit;
-            const auto image = screentest::paintAtScale (button, scale);
+            const auto image = qcwidgettest::paintAtScale (button, scale);
             const int s = (int) scale;
-            screentest::saveArtefact (image, juce::String ("crt-button-") + (lit ? "lit" : "unlit") + "-x" + juce::String (s));
+            saveOnScreen (image, juce::String ("crt-button-") + (lit ? "lit" : "unlit") + "-x" + juce::String (s));
             EXPECT_NEAR (alphaAt (image, 3 * s, 3 * s), lit ? 71 : 0, 4); // fill at 0.28 when lit
             if (! lit)
             {
@@ -558,11 +569,11 @@ TEST (ScreenControls, ReadOverTheScreen)
 
     for (float scale : { 1.0f, 2.0f })
     {
-        const auto image = screentest::paintAtScale (panel, scale);
-        screentest::saveArtefact (image, "crt-screen-controls-x" + juce::String ((int) scale));
+        const auto image = qcwidgettest::paintAtScale (panel, scale);
+        qcwidgettest::savePng (image, "crt-screen-controls-x" + juce::String ((int) scale) + ".png");
         // Inside each button, away from its text: a lit fill is greener than an unlit one.
-        const int litGreen = screentest::channelNear (image, scale, 408.0f, 29.0f, 1, 0);
-        const int unlitGreen = screentest::channelNear (image, scale, 458.0f, 29.0f, 1, 0);
+        const int litGreen = qcwidgettest::pixelAt (image, 408.0f, 29.0f, scale).getGreen();
+        const int unlitGreen = qcwidgettest::pixelAt (image, 458.0f, 29.0f, scale).getGreen();
         EXPECT_GT (litGreen, unlitGreen + 30);
     }
 }
