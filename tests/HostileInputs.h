@@ -1,0 +1,69 @@
+#pragma once
+
+// Hostile inputs built from a few lines of code: state blocks around any text, deep
+// nesting, a declaration where a tag should go on.
+
+#include "processor/QuorvelCombProcessor.h"
+#include "state/VoicingText.h"
+
+#include <string>
+#include <vector>
+
+namespace qchostile
+{
+// The XML text of the processor's saved state.
+inline std::string stateXml (QuorvelCombProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    const auto* bytes = static_cast<const char*> (block.getData());
+    return std::string (bytes + 8, block.getSize() - 9);
+}
+
+// The framework's block around any bytes: magic, length, text, zero.
+inline std::vector<char> stateBlock (const std::string& text)
+{
+    std::vector<char> block (8);
+    const juce::uint32 magic = 0x21324356, length = (juce::uint32) text.size();
+    for (int i = 0; i < 4; ++i)
+    {
+        block[(size_t) i] = (char) (magic >> (8 * i));
+        block[(size_t) i + 4] = (char) (length >> (8 * i));
+    }
+    block.insert (block.end(), text.begin(), text.end());
+    block.push_back (0);
+    return block;
+}
+
+inline std::string nested (const std::string& root, int depth)
+{
+    std::string text = "<" + root + ">";
+    for (int i = 0; i < depth; ++i)
+        text += "<a>";
+    for (int i = 0; i < depth; ++i)
+        text += "</a>";
+    return text + "</" + root + ">";
+}
+
+// `<?xml version="1.0"?>>` written into the first tag that has attributes.
+inline std::string withDeclarationInsideATag (std::string text)
+{
+    auto from = text.find ("?>");
+    from = from == std::string::npos ? 0 : from + 2;
+    for (auto at = text.find ('<', from); at != std::string::npos; at = text.find ('<', at + 1))
+    {
+        const auto space = text.find_first_of (" >", at);
+        if (space != std::string::npos && text[space] == ' ')
+            return text.insert (space + 1, "<?xml version=\"1.0\"?>> ");
+    }
+    return text;
+}
+
+inline juce::String nearlyFlatVoicing()
+{
+    auto curve = makeFlatVoicingCurve();
+    curve[7] = 0.25f;
+    curve[30] = 0.5f;
+    return qc::voicingToString (curve);
+}
+} // namespace qchostile
