@@ -90,6 +90,21 @@ TEST_F (HostileInput, RefusedStateBlocksChangeNothing)
     }
 }
 
+TEST_F (HostileInput, OurOwnStateWithAControlCharacterInItsNameStillRestores)
+{
+    // The framework's writer puts it as "&#1;", which XML forbids; only that character is lost.
+    p.setPresetName ("BASS" + juce::String::charToString (1) + "LINE");
+    const auto text = stateXml (p);
+    ASSERT_NE (text.find ("BASS&#1;LINE"), std::string::npos);
+    const auto block = stateBlock (text);
+
+    QuorvelCombProcessor fresh;
+    ASSERT_TRUE (fresh.restoreStateInformation (block.data(), (int) block.size()));
+    EXPECT_EQ (fresh.getPresetName(), "BASS" + juce::String::charToString (0xfffd) + "LINE");
+    EXPECT_EQ (parameterValues (fresh), parameterValues (p));
+    EXPECT_EQ (fresh.getVoicing (0), p.getVoicing (0));
+}
+
 TEST_F (HostileInput, RefusedPresetAndCombFilesChangeNothing)
 {
     ASSERT_TRUE (p.savePreset ("good"));

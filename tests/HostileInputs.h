@@ -23,15 +23,14 @@ inline std::string stateXml (QuorvelCombProcessor& p)
 // The framework's block around any bytes: magic, length, text, zero.
 inline std::vector<char> stateBlock (const std::string& text)
 {
-    std::vector<char> block (8);
+    std::vector<char> block (8 + text.size() + 1, 0);
     const juce::uint32 magic = 0x21324356, length = (juce::uint32) text.size();
     for (int i = 0; i < 4; ++i)
     {
         block[(size_t) i] = (char) (magic >> (8 * i));
         block[(size_t) i + 4] = (char) (length >> (8 * i));
     }
-    block.insert (block.end(), text.begin(), text.end());
-    block.push_back (0);
+    std::copy (text.begin(), text.end(), block.begin() + 8);
     return block;
 }
 
