@@ -74,16 +74,18 @@ void QuorvelCombProcessor::setStateInformation (const void* data, int sizeInByte
 
 bool QuorvelCombProcessor::restoreStateInformation (const void* data, int sizeInBytes)
 {
+    // Read and checked before any lock is taken: the block touches nothing of ours until
+    // it has passed whole.
+    const auto xml = qc::readStrictXmlBlock (data, sizeInBytes);
+    const bool restored = xml != nullptr && xml->getTagName() == parameters.state.getType().toString();
+
     // Raised before the lock is taken: see stateRestoreInProgress.
     stateRestoreInProgress.store (true, std::memory_order_release);
     const juce::ScopeGuard lowerFlag { [this] { stateRestoreInProgress.store (false, std::memory_order_release); } };
     const juce::ScopedLock lock (undoLock);
 
-    bool restored = false;
-    if (auto xml = qc::readStrictXmlBlock (data, sizeInBytes);
-        xml != nullptr && xml->getTagName() == parameters.state.getType().toString())
+    if (restored)
     {
-        restored = true;
         bool hasPerCombDispersers = false;
         for (auto* child : xml->getChildIterator())
         {
