@@ -34,6 +34,10 @@ list(APPEND QC_SOURCES
   widgets/CombLookAndFeel.cpp
   widgets/LockLook.cpp
   widgets/SharedLookAndFeel.cpp
+  widgets/LaunchButton.cpp
+  widgets/Lcd.cpp
+  widgets/CombPanel.cpp
+  widgets/Led.cpp
 )
 
 # The editor window, its binding, refresh, menus and layout.
