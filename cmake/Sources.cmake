@@ -38,6 +38,10 @@ list(APPEND QC_SOURCES
   widgets/Lcd.cpp
   widgets/CombPanel.cpp
   widgets/Led.cpp
+  widgets/KeySwitch.cpp
+  widgets/SelectorKnob.cpp
+  widgets/EnvScreen.cpp
+  widgets/Tube.cpp
 )
 
 # The editor window, its binding, refresh, menus and layout.
