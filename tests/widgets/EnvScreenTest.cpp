@@ -287,6 +287,8 @@ TEST (EnvScreen, CaptionNamesTheHandleOrTheMidiState)
         f.screen->mouseExit (mouseEvent (*f.screen, {}, {}));
         EXPECT_EQ (f.screen->caption().text, c.midi == 0 ? "NO MIDI" : "ENV");
         EXPECT_TRUE (f.screen->getMouseCursor() == c.cursor); // leaving keeps the cursor
+        f.screen->mouseMove (mouseEvent (*f.screen, { 150, 30 }, { 150, 30 })); // back in, away from the handles
+        EXPECT_TRUE (f.screen->getMouseCursor() == C::NormalCursor);
     }
 
     // While dragging, the dragged handle is named wherever the mouse is.
