@@ -28,6 +28,8 @@ set(QC_SOURCES
 
 # The panel's controls and displays (namespace qcui).
 list(APPEND QC_SOURCES
+  widgets/LfoScreen.cpp
+  widgets/LfoJack.cpp
 )
 
 # The editor window, its binding, refresh, menus and layout.
