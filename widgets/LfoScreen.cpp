@@ -273,12 +273,84 @@ void LfoScreen::mouseDoubleClick (const juce::MouseEvent& e)
     notifyShapeChanged();
 }
 
+void LfoScreen::updateLayers (float scale)
+{
+    if (std::abs (scale - layers.scale) <= 0.01f && layers.bounds == getLocalBounds() && layers.title == title
+        && layers.below.isValid())
+        return;
+
+    layers.scale = scale;
+    layers.bounds = getLocalBounds();
+    layers.title = title;
+
+    const auto physical = (getLocalBounds().toFloat() * scale).getSmallestIntegerContainer();
+    const auto render = [&] (auto&& draw)
+    {
+        juce::Image image (juce::Image::ARGB, juce::jmax (1, physical.getWidth()), juce::jmax (1, physical.getHeight()), true);
+        juce::Graphics lg (image);
+        lg.addTransform (juce::AffineTransform::scale (scale));
+        juce::Path frame;
+        frame.addRoundedRectangle (getLocalBounds().toFloat(), 10.0f);
+        lg.reduceClipRegion (frame);
+        draw (lg);
+        return image;
+    };
+    layers.below = render ([this] (juce::Graphics& lg) { drawGlass (lg); });
+    layers.above = render ([this] (juce::Graphics& lg) { drawOverGlass (lg); });
+}
+
+void LfoScreen::drawGlass (juce::Graphics& g) const
+{
+    const auto bounds = getLocalBounds().toFloat();
+    const auto plot = plotArea();
+    const float pw = plot.getWidth(), ph = plot.getHeight();
+
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff2a1405), bounds.getCentre(),
+                                             lfoScreenDark, bounds.getTopLeft(), true));
+    g.fillRect (bounds);
+
+    // Grid: eighths in time, quarters in level.
+    g.setColour (lfoScreenOrange.withAlpha (0.12f));
+    for (int j = 1; j <= 7; ++j)
+        g.fillRect (juce::Rectangle<float> ((float) (int) (plot.getX() + (float) j * pw / 8.0f), plot.getY(), 1.0f, ph));
+    for (int j = 1; j <= 3; ++j)
+        g.fillRect (juce::Rectangle<float> (plot.getX(), (float) (int) (plot.getY() + (float) j * ph / 4.0f), pw, 1.0f));
+}
+
+void LfoScreen::drawOverGlass (juce::Graphics& g) const
+{
+    const auto bounds = getLocalBounds().toFloat();
+    const float w = bounds.getWidth(), h = bounds.getHeight();
+
+    g.setFont (getFont (11.5f, true));
+    const float captionWidth = juce::jmax (w - 18.0f, 0.0f);
+    g.setColour (lfoScreenOrange.withAlpha (0.2f));
+    g.drawText (title, juce::Rectangle<float> (9.0f, 4.0f, captionWidth, 12.0f), juce::Justification::centredLeft, false);
+    g.setColour (lfoScreenOrange.withAlpha (0.9f));
+    g.drawText (title, juce::Rectangle<float> (9.0f, 3.0f, captionWidth, 12.0f), juce::Justification::centredLeft, false);
+
+    g.setColour (juce::Colours::black.withAlpha (0.25f));
+    for (int r = 0; (float) r < h; r += 3)
+        g.fillRect (juce::Rectangle<float> (0.0f, (float) r, w, 1.0f));
+
+    juce::ColourGradient vignette (juce::Colours::transparentBlack, bounds.getCentre(),
+                                   juce::Colours::black.withAlpha (0.6f), bounds.getTopLeft(), true);
+    vignette.addColour (0.65, juce::Colours::transparentBlack);
+    g.setGradientFill (vignette);
+    g.fillRect (bounds);
+
+    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.06f), 0.0f, 0.0f,
+                                             juce::Colours::white.withAlpha (0.0f), 0.0f, 0.45f * h, false));
+    g.fillRect (juce::Rectangle<float> (bounds.getX(), bounds.getY(), w, juce::jmax (0.45f * h, 0.0f)));
+
+    g.setColour (juce::Colours::black.withAlpha (0.6f));
+    g.drawRoundedRectangle (bounds.reduced (1.0f), 10.0f, 2.5f);
+}
+
 void LfoScreen::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
-    const float w = bounds.getWidth();
-    const float h = bounds.getHeight();
-    if (w <= 0.0f || h <= 0.0f)
+    if (bounds.isEmpty())
         return;
 
     const auto plot = plotArea();
@@ -288,23 +360,16 @@ void LfoScreen::paint (juce::Graphics& g)
     const auto orange = lfoScreenOrange;
     const auto brightOrange = orange.brighter (0.3f);
 
+    updateLayers (g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto toLogical = juce::AffineTransform::scale (1.0f / layers.scale);
+    g.drawImageTransformed (layers.below, toLogical);
+
     juce::Graphics::ScopedSaveState clipState (g);
     {
         juce::Path frame;
         frame.addRoundedRectangle (bounds, 10.0f);
         g.reduceClipRegion (frame);
     }
-
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff2a1405), bounds.getCentre(),
-                                             lfoScreenDark, bounds.getTopLeft(), true));
-    g.fillRect (bounds);
-
-    // Grid: eighths in time, quarters in level.
-    g.setColour (orange.withAlpha (0.12f));
-    for (int j = 1; j <= 7; ++j)
-        g.fillRect (juce::Rectangle<float> ((float) (int) (plot.getX() + (float) j * pw / 8.0f), plot.getY(), 1.0f, ph));
-    for (int j = 1; j <= 3; ++j)
-        g.fillRect (juce::Rectangle<float> (plot.getX(), (float) (int) (plot.getY() + (float) j * ph / 4.0f), pw, 1.0f));
 
     juce::Path curve;
     for (int j = 0; j <= curveSteps; ++j)
@@ -373,30 +438,6 @@ void LfoScreen::paint (juce::Graphics& g)
         g.drawEllipse (disc, 1.4f);
     }
 
-    g.setFont (getFont (11.5f, true));
-    const float captionWidth = juce::jmax (w - 18.0f, 0.0f);
-    g.setColour (orange.withAlpha (0.2f));
-    g.drawText (title, juce::Rectangle<float> (9.0f, 4.0f, captionWidth, 12.0f), juce::Justification::centredLeft, false);
-    g.setColour (orange.withAlpha (0.9f));
-    g.drawText (title, juce::Rectangle<float> (9.0f, 3.0f, captionWidth, 12.0f), juce::Justification::centredLeft, false);
-
-    g.setColour (juce::Colours::black.withAlpha (0.25f));
-    for (int r = 0; (float) r < h; r += 3)
-        g.fillRect (juce::Rectangle<float> (0.0f, (float) r, w, 1.0f));
-
-    {
-        juce::ColourGradient vignette (juce::Colours::transparentBlack, bounds.getCentre(),
-                                       juce::Colours::black.withAlpha (0.6f), bounds.getTopLeft(), true);
-        vignette.addColour (0.65, juce::Colours::transparentBlack);
-        g.setGradientFill (vignette);
-        g.fillRect (bounds);
-    }
-
-    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.06f), 0.0f, 0.0f,
-                                             juce::Colours::white.withAlpha (0.0f), 0.0f, 0.45f * h, false));
-    g.fillRect (juce::Rectangle<float> (bounds.getX(), bounds.getY(), w, juce::jmax (0.45f * h, 0.0f)));
-
-    g.setColour (juce::Colours::black.withAlpha (0.6f));
-    g.drawRoundedRectangle (bounds.reduced (1.0f), 10.0f, 2.5f);
+    g.drawImageTransformed (layers.above, toLogical);
 }
 } // namespace qcui

@@ -61,6 +61,21 @@ public:
     void parentHierarchyChanged() override;
 
 private:
+    // The glass (background, grid) and what lies over the trace (caption, scan lines,
+    // vignette, sheen, frame) only change with the size, the pixel scale and the
+    // caption; they are kept as images at the physical scale.
+    struct Layers
+    {
+        juce::Image below, above;
+        float scale = 0.0f;
+        juce::Rectangle<int> bounds;
+        juce::String title;
+    };
+
+    void updateLayers (float scale);
+    void drawGlass (juce::Graphics&) const;
+    void drawOverGlass (juce::Graphics&) const;
+
     void notifyShapeChanged();
     void endDrag();
     bool plotIsUsable() const;
@@ -72,6 +87,7 @@ private:
     int dragHandle = -1;
     float dragStartCurve = 0.0f;
     bool gestureOpen = false;
+    Layers layers;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LfoScreen)
 };

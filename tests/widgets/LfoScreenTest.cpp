@@ -325,6 +325,20 @@ TEST_F (ScreenOnProcessor, PaintsTheCurveAndThePlayheadAtThePublishedPhase)
         const auto dot = ScreenFixture::at (0.3f, screen.shape.valueAt (0.3f));
         EXPECT_GT (px (dot.x, dot.y).getBlue(), 150) << scale;
     }
+
+    // The caption follows the title written by the editor.
+    const auto captionInk = [this]
+    {
+        const auto image = qctest::paintAtScale (screen, 1.0f);
+        int ink = 0;
+        for (int y = 3; y < 15; ++y)
+            for (int x = 9; x < 60; ++x)
+                ink += image.getPixelAt (x, y).getRed() > 150 ? 1 : 0;
+        return ink;
+    };
+    EXPECT_GT (captionInk(), 20);
+    screen.title = {};
+    EXPECT_EQ (captionInk(), 0);
 }
 
 TEST (LfoJack, DescriptionsColoursAndDragImage)
