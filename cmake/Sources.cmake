@@ -30,6 +30,16 @@ set(QC_SOURCES
 list(APPEND QC_SOURCES
   widgets/LfoScreen.cpp
   widgets/LfoJack.cpp
+  widgets/KeyDrawing.cpp
+  widgets/PillDrawing.cpp
+  widgets/LedDrawing.cpp
+  widgets/CombLookAndFeel.cpp
+  widgets/LockLook.cpp
+  widgets/SharedLookAndFeel.cpp
+  widgets/KeySwitch.cpp
+  widgets/SelectorKnob.cpp
+  widgets/EnvScreen.cpp
+  widgets/Tube.cpp
 )
 
 # The editor window, its binding, refresh, menus and layout.
