@@ -30,6 +30,7 @@ set(QC_SOURCES
 list(APPEND QC_SOURCES
   widgets/LfoScreen.cpp
   widgets/LfoJack.cpp
+  widgets/CombKnob.cpp
   widgets/KeyDrawing.cpp
   widgets/PillDrawing.cpp
   widgets/LedDrawing.cpp
