@@ -354,6 +354,7 @@ TEST (LfoJack, DescriptionsColoursAndDragImage)
         EXPECT_EQ (jack.ringColour(), c.ring);
 
         const auto image = jack.createDragImage();
+        qctest::saveArtefact (image, juce::String (c.env ? "env" : "lfo") + "_jack_drag_image.png");
         ASSERT_EQ (image.getFormat(), juce::Image::ARGB);
         ASSERT_EQ (image.getBounds(), juce::Rectangle<int> (34, 34));
         EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0);
