@@ -1,5 +1,6 @@
 #include "widgets/CombKnob.h"
 #include "widgets/EnvScreen.h"
+#include "widgets/LaunchButton.h"
 #include "widgets/LfoScreen.h"
 #include "widgets/Palette.h"
 #include "widgets/Tube.h"
@@ -92,8 +93,19 @@ void lfoScreen (benchmark::State& state)
     screen.getPhase = [] { return 0.3f; };
     paintLoop (state, screen, (float) state.range (0) / 100.0f);
 }
+// The cover half open over a half-pushed key: all three images blended.
+void launchButton (benchmark::State& state)
+{
+    qcui::LaunchButton button;
+    button.setSize (202, 160);
+    button.keyArea = { 34.0f, 35.0f, 137.0f, 98.0f };
+    button.openAmount = 0.5f;
+    button.pressAmount = 0.5f;
+    paintLoop (state, button, (float) state.range (0) / 100.0f);
+}
 } // namespace
 
+BENCHMARK (launchButton)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
 BENCHMARK (combKnob)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
 BENCHMARK (lfoScreen)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
 BENCHMARK (envScreen)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);

@@ -37,6 +37,10 @@ list(APPEND QC_SOURCES
   widgets/CombLookAndFeel.cpp
   widgets/LockLook.cpp
   widgets/SharedLookAndFeel.cpp
+  widgets/LaunchButton.cpp
+  widgets/Lcd.cpp
+  widgets/CombPanel.cpp
+  widgets/Led.cpp
   widgets/KeySwitch.cpp
   widgets/SelectorKnob.cpp
   widgets/EnvScreen.cpp

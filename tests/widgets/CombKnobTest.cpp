@@ -4,6 +4,7 @@
 #include "widgets/LockLook.h"
 #include "widgets/Palette.h"
 #include "widgets/SyntheticMouse.h"
+#include "widgets/WidgetPainting.h"
 
 #include <gtest/gtest.h>
 
@@ -136,8 +137,8 @@ TEST (CombKnob, GeometryForThePanelSizes)
         // Every size paints without a knob of negative size.
         if (c.w > 0 && c.h > 0)
             for (float scale : { 1.0f, 2.0f })
-                qctest::saveArtefact (qctest::paintAtScale (knob, scale), "knob_" + juce::String (c.what).replace (" ", "_").replace (",", "")
-                                                                                + "_x" + juce::String ((int) scale) + ".png");
+                qctest::saveArtefact (qctest::paintComponent (knob, scale), "knob_" + juce::String (c.what).replace (" ", "_").replace (",", "")
+                                                                                + "_x" + juce::String ((int) scale));
     }
 }
 
@@ -427,9 +428,9 @@ TEST_F (KnobOnProcessor, RingsArePaintedOnlyForActiveDepths)
         processor.setModBipolar (0, "freq", c.bipolarLfo);
         for (float scale : { 1.0f, 2.0f })
         {
-            const auto image = qctest::paintAtScale (knob, scale);
+            const auto image = qctest::paintComponent (knob, scale);
             qctest::saveArtefact (image, juce::String ("knob_") + juce::String (c.what).replace (" ", "_").replace (",", "")
-                                             + "_x" + juce::String ((int) scale) + ".png");
+                                             + "_x" + juce::String ((int) scale));
             const auto pixelAt = [&] (P p) { return image.getPixelAt ((int) (p.x * scale), (int) (p.y * scale)); };
 
             // Probes half way along each ring; for an absent ring, where the other ring never reaches.
@@ -471,8 +472,8 @@ TEST_F (KnobOnProcessor, RingsArePaintedOnlyForActiveDepths)
     press (ring);
     knob.mouseDrag (mouseAt (knob, ring + P (0.0f, -32.0f), leftButton, ring));
     {
-        const auto image = qctest::paintAtScale (knob, 2.0f);
-        qctest::saveArtefact (image, "knob_ring_drag_x2.png");
+        const auto image = qctest::paintComponent (knob, 2.0f);
+        qctest::saveArtefact (image, "knob_ring_drag_x2");
         const auto pillBody = image.getPixelAt (2 * 48 - 30, 2 * 10);
         EXPECT_GT (pillBody.getAlpha(), 200) << pillBody.toString();
         EXPECT_LT (pillBody.getBrightness(), 0.15f) << pillBody.toString();
@@ -482,7 +483,7 @@ TEST_F (KnobOnProcessor, RingsArePaintedOnlyForActiveDepths)
     // Turning the knob moves its value arc (nothing of the previous position is kept).
     const auto arcPixel = [&] (float proportion)
     {
-        const auto image = qctest::paintAtScale (knob, 1.0f);
+        const auto image = qctest::paintComponent (knob, 1.0f);
         const auto p = around (0.93f, angle (proportion));
         return image.getPixelAt ((int) p.x, (int) p.y);
     };

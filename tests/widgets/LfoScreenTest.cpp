@@ -3,6 +3,7 @@
 
 #include "processor/QuorvelCombProcessor.h"
 #include "widgets/SyntheticMouse.h"
+#include "widgets/WidgetPainting.h"
 
 #include <gtest/gtest.h>
 
@@ -224,7 +225,7 @@ TEST (LfoScreen, TooSmallForItsPlotIgnoresTheMouseAndStillPaints)
         EXPECT_EQ (calls, 0);
         EXPECT_EQ (screen.shape.toString(), before);
         if (size.x > 0 && size.y > 0)
-            qctest::paintAtScale (screen, 2.0f);
+            qctest::paintComponent (screen, 2.0f);
     }
 }
 
@@ -308,8 +309,8 @@ TEST_F (ScreenOnProcessor, PaintsTheCurveAndThePlayheadAtThePublishedPhase)
 
     for (float scale : { 1.0f, 2.0f })
     {
-        const auto image = qctest::paintAtScale (screen, scale);
-        qctest::saveArtefact (image, "lfo_screen_x" + juce::String ((int) scale) + ".png");
+        const auto image = qctest::paintComponent (screen, scale);
+        qctest::saveArtefact (image, "lfo_screen_x" + juce::String ((int) scale));
         ASSERT_EQ (image.getWidth(), (int) (200 * scale));
         const auto px = [&] (float x, float y) { return image.getPixelAt ((int) (x * scale), (int) (y * scale)); };
 
@@ -329,7 +330,7 @@ TEST_F (ScreenOnProcessor, PaintsTheCurveAndThePlayheadAtThePublishedPhase)
     // The caption follows the title written by the editor.
     const auto captionInk = [this]
     {
-        const auto image = qctest::paintAtScale (screen, 1.0f);
+        const auto image = qctest::paintComponent (screen, 1.0f);
         int ink = 0;
         for (int y = 3; y < 15; ++y)
             for (int x = 9; x < 60; ++x)
@@ -354,7 +355,7 @@ TEST (LfoJack, DescriptionsColoursAndDragImage)
         EXPECT_EQ (jack.ringColour(), c.ring);
 
         const auto image = jack.createDragImage();
-        qctest::saveArtefact (image, juce::String (c.env ? "env" : "lfo") + "_jack_drag_image.png");
+        qctest::saveArtefact (image, juce::String (c.env ? "env" : "lfo") + "_jack_drag_image");
         ASSERT_EQ (image.getFormat(), juce::Image::ARGB);
         ASSERT_EQ (image.getBounds(), juce::Rectangle<int> (34, 34));
         EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0);
@@ -370,8 +371,8 @@ TEST (LfoJack, DescriptionsColoursAndDragImage)
 
         for (float scale : { 1.0f, 2.0f })
         {
-            const auto painted = qctest::paintAtScale (jack, scale);
-            qctest::saveArtefact (painted, juce::String (c.env ? "env" : "lfo") + "_jack_x" + juce::String ((int) scale) + ".png");
+            const auto painted = qctest::paintComponent (jack, scale);
+            qctest::saveArtefact (painted, juce::String (c.env ? "env" : "lfo") + "_jack_x" + juce::String ((int) scale));
             const auto ring = painted.getPixelAt ((int) (11 * scale + 1.2f * 9.24f * 0.5f * scale), (int) (11 * scale));
             EXPECT_GT (ring.getRed() + ring.getGreen() + ring.getBlue(), 300);
             EXPECT_LT (painted.getPixelAt ((int) (11 * scale), (int) (11 * scale)).getBrightness(), 0.1f); // hole

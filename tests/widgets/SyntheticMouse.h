@@ -45,20 +45,16 @@ inline void doubleClick (juce::Component& component, juce::Point<float> at, juce
     component.mouseUp (mouseAt (component, at, mods.withoutMouseButtons(), at, 2));
 }
 
-// The component painted off-screen at a display scale, as a window would.
-inline juce::Image paintAtScale (juce::Component& component, float scale)
+// A plain press at one point (no drag start of its own).
+namespace
 {
-    return component.createComponentSnapshot (component.getLocalBounds(), true, scale);
-}
-
-inline void saveArtefact (const juce::Image& image, const juce::String& name)
+[[maybe_unused]] juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position,
+                               juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier)
 {
-    const auto folder = juce::File (QC_ARTEFACT_DIR);
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    if (out.openedOk())
-        juce::PNGImageFormat().writeImageToStream (image, out);
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, modifiers,
+                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &component,
+                             &component, now, position, now, 1, false);
 }
+} // namespace
 } // namespace qctest
