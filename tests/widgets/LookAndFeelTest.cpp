@@ -365,6 +365,41 @@ TEST (LockLook, PadlockKeyLightsAndShutsWhenLocked)
     EXPECT_TRUE (qctest::saveArtefact (qctest::sheetOf (painted, Palette::panelGrey), "lock-keys"));
 }
 
+TEST (KeyLook, SlicesJoinWithoutSeamsAtEveryScreenScale)
+{
+    // Across the cap's face the grey key is one even tone; where two slices meet
+    // the dark shadow under the key must not show through as a line.
+    struct Case
+    {
+        float scale, x, w, h;
+    };
+    const Case cases[] = {
+        { 1.0f, 10.0f, 42.0f, 32.0f }, { 1.0f, 10.3f, 42.0f, 32.0f }, { 1.0f, 10.7f, 110.0f, 26.0f },
+        { 0.6f, 10.0f, 42.0f, 32.0f }, { 0.6f, 10.5f, 64.0f, 24.0f }, { 1.25f, 10.0f, 42.0f, 32.0f },
+        { 1.75f, 10.2f, 42.0f, 32.0f }, { 2.0f, 10.0f, 42.0f, 32.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.scale) + " at x " + juce::String (c.x) + ", " + juce::String (c.w) + " wide");
+        const auto image = qctest::paintScaled (200, 60, c.scale, [&] (juce::Graphics& g) {
+            g.fillAll (Palette::panelGrey);
+            drawKey (g, { c.x, 10.0f, c.w, c.h }, false, false, true, false);
+        });
+        const int row = (int) ((10.0f + 0.5f * c.h) * c.scale);
+        const int from = (int) std::ceil ((c.x + 0.25f * c.w) * c.scale);
+        const int to = (int) ((c.x + 0.75f * c.w) * c.scale);
+        const auto face = image.getPixelAt ((from + to) / 2, row);
+        int worst = 0;
+        for (int px = from; px <= to; ++px)
+        {
+            const auto p = image.getPixelAt (px, row);
+            worst = std::max ({ worst, std::abs (p.getRed() - face.getRed()), std::abs (p.getGreen() - face.getGreen()),
+                                std::abs (p.getBlue() - face.getBlue()) });
+        }
+        EXPECT_LE (worst, 3);
+    }
+}
+
 // Everything this look draws, side by side, for a person to judge by eye.
 TEST (LookSheet, PanelPiecesPaintedAtScaleOneAndTwo)
 {
