@@ -152,6 +152,44 @@ TEST (ButtonLook, LegendFitsItsKeyWithinFontLimits)
     }
 }
 
+TEST (ButtonLook, LegendSinksWhenPressedAndFadesWhenDisabled)
+{
+    struct Case
+    {
+        bool enabled, down;
+        int alpha, topRowShift;
+    };
+    const Case cases[] = {
+        { true, false, 235, 0 }, { true, true, 235, 1 }, { false, false, 140, 0 }, { false, true, 140, 1 },
+    };
+    CombLookAndFeel look;
+    juce::TextButton button ("HOLD");
+    button.setSize (64, 30);
+    int upTop = -1;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.enabled ? "enabled" : "disabled") + (c.down ? ", down" : ", up"));
+        button.setEnabled (c.enabled);
+        // The legend alone on clear glass: its most opaque pixel is its own alpha.
+        const auto image = qctest::paintScaled (64, 30, 1.0f, [&] (juce::Graphics& g) {
+            look.drawButtonText (g, button, false, c.down);
+        });
+        int top = -1, alpha = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 64; ++x)
+            {
+                const int a = image.getPixelAt (x, y).getAlpha();
+                alpha = std::max (alpha, a);
+                if (top < 0 && a > 128)
+                    top = y;
+            }
+        EXPECT_NEAR (alpha, c.alpha, 2);
+        if (! c.down)
+            upTop = top;
+        EXPECT_EQ (top, upTop + c.topRowShift);
+    }
+}
+
 TEST (ButtonLook, EmptyAndZeroSizedKeysPaintNothingOrSafely)
 {
     CombLookAndFeel look;
