@@ -44,18 +44,12 @@ inline std::string nested (const std::string& root, int depth)
     return text + "</" + root + ">";
 }
 
-// `<?xml version="1.0"?>>` written into the first tag that has attributes.
+// `<?xml version="1.0"?>>` written inside the first self-closing tag, between its "/" and
+// its ">": the framework's own parser never returns from such a text.
 inline std::string withDeclarationInsideATag (std::string text)
 {
-    auto from = text.find ("?>");
-    from = from == std::string::npos ? 0 : from + 2;
-    for (auto at = text.find ('<', from); at != std::string::npos; at = text.find ('<', at + 1))
-    {
-        const auto space = text.find_first_of (" >", at);
-        if (space != std::string::npos && text[space] == ' ')
-            return text.insert (space + 1, "<?xml version=\"1.0\"?>> ");
-    }
-    return text;
+    const auto end = text.find ("/>");
+    return end == std::string::npos ? text : text.insert (end + 1, "<?xml version=\"1.0\"?>>");
 }
 
 inline juce::String nearlyFlatVoicing()
