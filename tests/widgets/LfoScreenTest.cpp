@@ -194,9 +194,13 @@ TEST_F (ScreenFixture, DoubleClickInsertsOrStraightens)
     {
         SCOPED_TRACE (c.name);
         screen.shape = {};
-        changes = 0;
+        changes = starts = ends = 0;
+        int openWhenChanged = -1;
+        screen.onShapeChanged = [&] (const qc::LfoShape&) { ++changes; openWhenChanged = starts - ends; };
         doubleClick (screen, c.position);
         EXPECT_EQ (changes, 1);
+        EXPECT_EQ (openWhenChanged, 0);
+        EXPECT_EQ (starts, ends);
         const auto& p = screen.shape.points[c.index];
         EXPECT_NEAR (p.x, c.x, 1e-4f);
         EXPECT_NEAR (p.y, c.y, 1e-4f);
