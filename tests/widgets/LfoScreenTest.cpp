@@ -103,6 +103,20 @@ TEST_F (ScreenFixture, HitRadiiAndPointsBeforeHandles)
     EXPECT_EQ (screen.getHoverPoint(), -1);
 }
 
+TEST_F (ScreenFixture, CursorFollowsTheMouseBackInAfterAnExit)
+{
+    using C = juce::MouseCursor;
+    const P handle = screen.handlePosition (1);
+    screen.mouseMove (mouseAt (screen, handle, {}));
+    EXPECT_TRUE (screen.getMouseCursor() == C::UpDownResizeCursor);
+    screen.mouseExit (mouseAt (screen, handle, {}));
+    // Back in on the empty glass: no handle under the mouse, so no resize cursor.
+    screen.mouseMove (mouseAt (screen, { 100.0f, 50.0f }, {}));
+    EXPECT_TRUE (screen.getMouseCursor() == C::NormalCursor);
+    screen.mouseMove (mouseAt (screen, at (0.5f, 1.0f), {}));
+    EXPECT_TRUE (screen.getMouseCursor() == C::DraggingHandCursor);
+}
+
 TEST_F (ScreenFixture, PointDragsStayBetweenNeighboursAndSnapWithCtrl)
 {
     const struct { const char* name; int point; P to; juce::ModifierKeys mods; float x, y; } cases[] = {
