@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstring>
 
 namespace
@@ -48,10 +49,36 @@ namespace
     }
 }
 
+namespace
+{
+    // The cubic read of a fractional delay lags or leads the exact delay a
+    // little at high frequencies (up to about 1.6 cents at 5 kHz at 44.1 kHz).
+    // Finds the read delay whose read has, at w radians per sample, the phase
+    // of an exact delay of `wanted` samples.
+    float readDelayFor (float wanted, double w) noexcept
+    {
+        double d = wanted;
+        for (int pass = 0; pass < 3; ++pass)
+        {
+            // Taps at ages c + 1, c, c - 1, c - 2 with c = ceil (d), weighted as the read does at t = c - d.
+            const double t = std::ceil (d) - d;
+            const double t2 = t * t, t3 = t2 * t;
+            const double weights[4] = { -0.5 * t3 + t2 - 0.5 * t, 1.5 * t3 - 2.5 * t2 + 1.0,
+                                        -1.5 * t3 + 2.0 * t2 + 0.5 * t, 0.5 * t3 - 0.5 * t2 };
+            std::complex<double> read {};
+            for (int k = 0; k < 4; ++k)
+                read += weights[k] * std::polar (1.0, -w * (t + 1.0 - (double) k)); // relative to an exact delay of d
+            const double lag = std::clamp (-std::arg (read) / w, -0.5, 0.5);
+            d = (double) wanted - lag;
+        }
+        return (float) d;
+    }
+}
+
 bool CombBank::TuningKey::operator== (const TuningKey& other) const noexcept
 {
     return freq == other.freq && spread == other.spread && stretch == other.stretch
-        && density == other.density && genome == other.genome && voicing == other.voicing;
+        && damping == other.damping && loopHp == other.loopHp && density == other.density && genome == other.genome && voicing == other.voicing;
 }
 
 CombBank::CombBank()
@@ -153,6 +180,8 @@ void CombBank::updateTuning (const CombSettings& s) noexcept
     key.freq = s.freq;
     key.spread = s.spread;
     key.stretch = s.stretch;
+    key.damping = s.damping;
+    key.loopHp = s.loopHp;
     key.density = s.density;
     key.genome = s.genome;
     key.voicing = s.voicing;
@@ -168,7 +197,9 @@ void CombBank::updateTuning (const CombSettings& s) noexcept
         const auto v = (size_t) i;
         voiceFreq[v] = voiceFrequency (i, s.freq, s.spread, table.detune[v], sampleRate);
         lane (gainTarget, i) = i < s.density ? voicingGain (s.voicing, voiceFreq[v]) : 0.0f;
-        lane (delayTarget, i) = std::clamp (loopDelaySamples (s.stretch, voiceFreq[v], sampleRate), 3.0f, maxDelay);
+        const float tuned = tunedLoopDelaySamples (s.stretch, voiceFreq[v], sampleRate, s.damping, s.loopHp);
+        const double w = 2.0 * 3.141592653589793 * (double) voiceFreq[v] / sampleRate;
+        lane (delayTarget, i) = std::clamp (readDelayFor (tuned, w), 3.0f, maxDelay);
     }
 }
 
@@ -349,8 +380,8 @@ void CombBank::process (float* left, float* right, int numSamples, const CombSet
     // Rust hold and lines are left alone through the activity mask.
     const Quad zero = splat (0.0f);
     const Quad one = splat (1.0f);
-    VoiceFloats y {}, readDelay {}, fraction {}, readable {};
-    alignas (16) VoiceInts readBase {};
+    VoiceFloats y {}, readDelay {}, fraction {};
+    alignas (16) VoiceInts readBase {}, readOldest {};
     const auto& activeMask = activeLanes;
     VoiceFloats written {}, sharesL {}, sharesR {}, imbalances {};
     const Quad rise = splat (coefTailRise), fall = splat (coefTailFall);
@@ -435,8 +466,9 @@ void CombBank::process (float* left, float* right, int numSamples, const CombSet
 
         // Read taps. Whole and fractional parts are kept apart: a single float
         // position would lose the fraction once the write index grows large.
-        // A voice reads only what was written since its last clear; other
-        // voices read a harmless slot and their taps are then set to 0.
+        // A tap older than what the voice wrote since its last clear reads as
+        // 0, so nothing from before a clear is heard and a hit right after it
+        // comes round the loop at once. Silent voices read nothing.
         {
             const Bits zeroBits = { 0, 0, 0, 0 };
             for (size_t q = 0; q < quads; ++q)
@@ -446,15 +478,17 @@ void CombBank::process (float* left, float* right, int numSamples, const CombSet
                 std::memcpy (&filled, filledCount.data() + 4 * q, sizeof (Bits));
 
                 const Quad d = readDelay[q];
-                const Bits ok = (activeMask[q] != zero) & (d + 2.0f < __builtin_convertvector (filled, Quad));
+                const Bits ok = activeMask[q] != zero;
                 const Bits whole = __builtin_convertvector (ok ? d : zero, Bits);
                 const Quad rest = (ok ? d : zero) - __builtin_convertvector (whole, Quad);
                 const Bits hasRest = rest > zero;
                 const Bits base = next - whole + hasRest; // true lanes are -1
                 const Bits safeBase = ok ? base : zeroBits;
                 std::memcpy (readBase.data() + 4 * q, &safeBase, sizeof (Bits));
+                // Taps at offsets below this one (from base) are older than the clear.
+                const Bits oldest = ok ? whole - hasRest - filled : Bits { 3, 3, 3, 3 };
+                std::memcpy (readOldest.data() + 4 * q, &oldest, sizeof (Bits));
                 fraction[q] = ok ? (hasRest ? one - rest : zero) : zero;
-                readable[q] = ok ? one : zero;
             }
         }
 
@@ -467,11 +501,12 @@ void CombBank::process (float* left, float* right, int numSamples, const CombSet
                 return Quad { at (first), at (first + 1), at (first + 2), at (first + 3) };
             };
 
-            const Quad keep = readable[q];
-            const Quad x0 = keep != zero ? taps (-1) : zero;
-            const Quad x1 = keep != zero ? taps (0) : zero;
-            const Quad x2 = keep != zero ? taps (1) : zero;
-            const Quad x3 = keep != zero ? taps (2) : zero;
+            Bits oldest;
+            std::memcpy (&oldest, readOldest.data() + first, sizeof (Bits));
+            const Quad x0 = oldest <= -1 ? taps (-1) : zero;
+            const Quad x1 = oldest <= 0 ? taps (0) : zero;
+            const Quad x2 = oldest <= 1 ? taps (1) : zero;
+            const Quad x3 = oldest <= 2 ? taps (2) : zero;
             const Quad t = fraction[q];
             y[q] = (((0.5f * (x3 - x0) + 1.5f * (x1 - x2)) * t + (x0 - 2.5f * x1 + 2.0f * x2 - 0.5f * x3)) * t + 0.5f * (x2 - x0)) * t + x1;
         }

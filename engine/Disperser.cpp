@@ -38,7 +38,7 @@ void Disperser::reset() noexcept
     levelComp = levelCompensationFor (current);
     rampRemaining = 0;
     updateCountdown = 0;
-    cachedStages = -1.0f;
+    readyStages = 0; // the next sample computes the coefficients anew
 }
 
 void Disperser::setParameters (float newAmount, float newFreq, float newSpread, float newZap, bool newPost) noexcept
@@ -77,8 +77,21 @@ void Disperser::processSample (float& left, float& right) noexcept
         updateCoefficients();
     }
 
+    // The stage amount follows the ramp sample by sample, so the last stage's
+    // weight glides and a stage joins or leaves only where its weight is 0.
+    // A few stages above the last one run unheard, so that a stage joins with
+    // states that already follow its input instead of ringing into the sound.
+    const float stageAmount = 48.0f * current;
+    stageCount = std::min (maxStages, (int) std::ceil (stageAmount));
+
     if (stageCount == 0)
         return;
+
+    const int warm = std::min (maxStages, stageCount + warmStages);
+    if (warm > readyStages)
+        computeStages (readyStages, warm);
+
+    const float lastWeight = std::clamp (stageAmount - (float) (stageCount - 1), 0.0f, 1.0f);
 
     typedef int32_t LaneBits __attribute__ ((vector_size (16)));
     const LaneBits magnitude = { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff };
@@ -94,7 +107,7 @@ void Disperser::processSample (float& left, float& right) noexcept
     Lanes x = { left, right, 0.0f, 0.0f };
     const int last = stageCount - 1;
 
-    for (int i = 0; i <= last; ++i)
+    for (int i = 0; i < warm; ++i)
     {
         const auto n = (size_t) i;
         const Lanes s1 = ic1[n];
@@ -108,9 +121,10 @@ void Disperser::processSample (float& left, float& right) noexcept
         ic2[n] = flushTiny (s2 + twoG[n] * bp); // 2 lp - ic2, with lp = ic2 + g bp
 
         Lanes y = inGain[n] * x - twoK[n] * partial; // x - 2k bp
-        if (i == last && weight[n] < 1.0f)
-            y = x + weight[n] * (y - x);
-        x = y;
+        if (i == last && lastWeight < 1.0f)
+            y = x + lastWeight * (y - x);
+        if (i <= last)
+            x = y;
     }
 
     left = x[0] * levelComp;
@@ -119,42 +133,43 @@ void Disperser::processSample (float& left, float& right) noexcept
 
 void Disperser::updateCoefficients() noexcept
 {
-    const float stageAmount = 48.0f * current;
-    stageCount = std::min (48, (int) std::ceil (stageAmount));
-
     const float d = std::clamp (spread, 0.0f, 1.0f);
     const float octaves = 0.3f + 5.0f * d;
     const float q = 0.6f + 2.2f * (1.0f - d);
     const float centre = freq * std::pow (2.0f, std::min (3.0f * envelope, 1.0f) * 4.0f * std::clamp (zap, 0.0f, 1.0f));
 
-    if (stageAmount == cachedStages && octaves == cachedOctaves && q == cachedQ && centre == cachedCentre)
-        return;
-
-    cachedStages = stageAmount;
-    cachedOctaves = octaves;
-    cachedQ = q;
-    cachedCentre = centre;
-
-    if (stageCount == 0)
-        return;
-
-    if (octaves != bandRatioOctaves)
+    // Stages keep their coefficients while the band stays; stages that join
+    // later get those of the same band.
+    if (octaves != cachedOctaves || q != cachedQ || centre != cachedCentre)
     {
-        bandRatioOctaves = octaves;
+        cachedOctaves = octaves;
+        cachedQ = q;
+        cachedCentre = centre;
+        readyStages = 0;
+    }
+
+    const int stages = std::min (maxStages, (int) std::ceil (48.0f * current) + warmStages);
+    if (stages > readyStages)
+        computeStages (readyStages, stages);
+}
+
+void Disperser::computeStages (int from, int to) noexcept
+{
+    if (cachedOctaves != bandRatioOctaves)
+    {
+        bandRatioOctaves = cachedOctaves;
         for (int i = 0; i < maxStages; ++i)
-            bandRatio[(size_t) i] = std::pow (2.0f, ((float) i / 47.0f - 0.5f) * octaves);
+            bandRatio[(size_t) i] = std::pow (2.0f, ((float) i / 47.0f - 0.5f) * cachedOctaves);
     }
 
     const auto fmax = (float) (0.49 * sampleRate);
-    const float damping = 1.0f / std::max (q, 0.05f);
+    const float damping = 1.0f / std::max (cachedQ, 0.05f);
     const double radiansPerHz = 3.141592653589793 / sampleRate;
 
-    for (int i = 0; i < stageCount; ++i)
+    for (int i = from; i < to; ++i)
     {
         const auto n = (size_t) i;
-        weight[n] = std::clamp (stageAmount - (float) i, 0.0f, 1.0f);
-
-        float f = centre * bandRatio[n];
+        float f = cachedCentre * bandRatio[n];
         f = f > fmax ? fmax : std::max (f, 5.0f);
 
         const auto g = (float) std::tan (radiansPerHz * (double) f);
@@ -169,4 +184,6 @@ void Disperser::updateCoefficients() noexcept
         inGain[n] = Lanes { gain, gain, gain, gain };
         twoG[n] = Lanes { g2, g2, g2, g2 };
     }
+
+    readyStages = std::max (readyStages, to);
 }

@@ -10,6 +10,7 @@ class Disperser
 {
 public:
     static constexpr int maxStages = 48;
+    static constexpr int warmStages = 8; // stages run unheard above the last one
 
     Disperser();
 
@@ -27,6 +28,7 @@ private:
     typedef float Lanes __attribute__ ((vector_size (16)));
 
     void updateCoefficients() noexcept;
+    void computeStages (int from, int to) noexcept;
 
     double sampleRate = 48000.0;
 
@@ -43,7 +45,6 @@ private:
     // integrator from the band-pass output alone (a2 ic1 + a3 (x - ic2) = g bp).
     std::array<Lanes, maxStages> ic1 {}, ic2 {};
     std::array<Lanes, maxStages> a1 {}, a2 {}, inGain {}, twoK {}, twoG {};
-    std::array<float, maxStages> weight {};
 
     // Octave position of each stage within the band, for the last band width.
     std::array<float, maxStages> bandRatio {};
@@ -55,7 +56,9 @@ private:
     float current = 0.0f, target = 0.0f, step = 0.0f;
     float levelComp = 1.0f;
 
-    float cachedStages = -1.0f, cachedOctaves = 0.0f, cachedQ = 0.0f, cachedCentre = 0.0f;
+    // Band of the last coefficient update; stages below readyStages hold its coefficients.
+    float cachedOctaves = 0.0f, cachedQ = 0.0f, cachedCentre = 0.0f;
+    int32_t readyStages = 0;
 
     int32_t rampLen = 64;
     int32_t rampRemaining = 0;
