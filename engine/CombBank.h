@@ -2,6 +2,7 @@
 
 #include "engine/CombBankRules.h"
 #include "engine/CombSettings.h"
+#include "engine/SimdLevel.h"
 
 #include <array>
 #include <cstdint>
@@ -26,11 +27,15 @@ public:
     void reset() noexcept;
     void process (float* left, float* right, int numSamples, const CombSettings& s) noexcept;
 
+    // Which vector instruction set the voices run on (the same output on each).
+    void setSimdLevel (SimdLevel level) noexcept;
+
     bool following = false;   // combs 2 and 3: side feed and level matching
     float tailSeconds = 0.0f; // handed in before every sub-block; 0 = no tail limit
 
 private:
     static constexpr int hilbertStages = 8;
+    static constexpr int voices = combVoiceCount;
 
     // Four voices per vector; 16 voices in four vectors.
     typedef float Quad __attribute__ ((vector_size (16)));
@@ -43,6 +48,26 @@ private:
     static float lane (const VoiceFloats& a, int voice) noexcept { return reinterpret_cast<const float*> (a.data())[voice]; }
     static void fill (VoiceFloats& a, float value) noexcept { a.fill (Quad { value, value, value, value }); }
 
+    // What the per-sample loop takes from the settings of the sub-block.
+    struct BlockConstants
+    {
+        float cP, cD;
+        float feedback, mix, normGain, coupling, drive, disperse, bend, duck; // smoothing targets
+        float blendTarget, maxDelay, dampStep, thinStep;
+        bool thinOn, spiralOn, rustOn;
+        float spiralCos, spiralSin, rustLevels, rustStep;
+        int32_t rustHold;
+    };
+
+    using SampleLoop = void (CombBank::*) (float*, float*, int, const BlockConstants&) noexcept;
+    void runSamplesSse2 (float* left, float* right, int numSamples, const BlockConstants& k) noexcept;
+    void runSamplesAvx2 (float* left, float* right, int numSamples, const BlockConstants& k) noexcept;
+    void runSamplesAvx512 (float* left, float* right, int numSamples, const BlockConstants& k) noexcept;
+    SampleLoop runSamples = nullptr;
+
+    static float* floats (VoiceFloats& a) noexcept { return reinterpret_cast<float*> (a.data()); }
+    static const float* floats (const VoiceFloats& a) noexcept { return reinterpret_cast<const float*> (a.data()); }
+
     void forgetVoice (int voice) noexcept;
     void updateTuning (const CombSettings& s) noexcept;
     void updatePans (const CombSettings& s) noexcept;
@@ -51,10 +76,10 @@ private:
     int32_t mask = 0;
 
     // Voices, one array entry per voice.
-    std::array<std::vector<float>, combVoiceCount> lines;
-    alignas (16) VoiceInts writeIndex {};
-    alignas (16) VoiceInts filledCount {};
-    alignas (16) VoiceInts crushCounter {};
+    std::vector<float> lines; // the voices' delay lines one after another, mask + 1 samples each
+    alignas (64) VoiceInts writeIndex {};
+    alignas (64) VoiceInts filledCount {};
+    alignas (64) VoiceInts crushCounter {};
     VoiceFloats delay {}, delayTarget {};
     VoiceFloats gain {}, gainTarget {};
     VoiceFloats dampState {}, thinState {};

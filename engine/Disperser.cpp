@@ -82,6 +82,7 @@ void Disperser::processBlock (float* left, float* right, int n) noexcept
 
     int32_t previousSet = currentSet, setStart = 0;
     int stagesToRun = 0;
+    float lowestAmount = (float) maxStages;
 
     for (int t = 0; t < n; ++t)
     {
@@ -126,6 +127,7 @@ void Disperser::processBlock (float* left, float* right, int n) noexcept
         prevSetOf[t] = previousSet;
         startOf[t] = setStart;
         stagesToRun = std::max (stagesToRun, running);
+        lowestAmount = std::min (lowestAmount, stageAmount);
     }
 
     if (stagesToRun > 0)
@@ -133,6 +135,7 @@ void Disperser::processBlock (float* left, float* right, int n) noexcept
         DisperserBlockPlan plan;
         plan.numSamples = n;
         plan.stagesToRun = stagesToRun;
+        plan.fullStages = (int) std::floor (lowestAmount);
         plan.left = left;
         plan.right = right;
         plan.amountRev = amountRev;

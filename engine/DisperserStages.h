@@ -32,6 +32,7 @@ struct DisperserBlockPlan
 
     int numSamples = 0;
     int stagesToRun = 0;          // highest number of running stages in the block
+    int fullStages = 0;           // stages at full weight on every sample of the block
     float* left = nullptr;        // in place
     float* right = nullptr;
     const float* amountRev = nullptr; // stage amount S = 48 x amount, reversed
