@@ -91,12 +91,18 @@ CombBank::CombBank()
 
 void CombBank::setSimdLevel (SimdLevel level) noexcept
 {
-    runSamples = &CombBank::runSamplesSse2;
+    runSamples = runFewVoices = &CombBank::runSamplesSse2;
 #if defined(__x86_64__) || defined(__i386__)
     if (level == SimdLevel::avx512)
+    {
+        // Eight lanes skip a silent half of the voices, which sixteen cannot.
         runSamples = &CombBank::runSamplesAvx512;
+        runFewVoices = &CombBank::runSamplesAvx2;
+    }
     else if (level == SimdLevel::avx2)
-        runSamples = &CombBank::runSamplesAvx2;
+    {
+        runSamples = runFewVoices = &CombBank::runSamplesAvx2;
+    }
 #else
     (void) level;
 #endif
@@ -400,7 +406,12 @@ void CombBank::process (float* left, float* right, int numSamples, const CombSet
     k.rustLevels = rustLevels;
     k.rustStep = rustStep;
     k.rustHold = rustHold;
-    (this->*runSamples) (left, right, numSamples, k);
+    // Every loop gives the same bits; the narrower one is quicker while one
+    // half of the voices is silent and stays so for the sub-block.
+    bool halfSilent = true;
+    for (int i = combVoiceCount / 2; i < combVoiceCount; ++i)
+        halfSilent = halfSilent && lane (gainTarget, i) == 0.0f && lane (activeLanes, i) == 0.0f;
+    (this->*(halfSilent ? runFewVoices : runSamples)) (left, right, numSamples, k);
 
     for (int i = 0; i < voices; ++i)
     {

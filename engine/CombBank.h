@@ -63,7 +63,7 @@ private:
     void runSamplesSse2 (float* left, float* right, int numSamples, const BlockConstants& k) noexcept;
     void runSamplesAvx2 (float* left, float* right, int numSamples, const BlockConstants& k) noexcept;
     void runSamplesAvx512 (float* left, float* right, int numSamples, const BlockConstants& k) noexcept;
-    SampleLoop runSamples = nullptr;
+    SampleLoop runSamples = nullptr, runFewVoices = nullptr;
 
     static float* floats (VoiceFloats& a) noexcept { return reinterpret_cast<float*> (a.data()); }
     static const float* floats (const VoiceFloats& a) noexcept { return reinterpret_cast<const float*> (a.data()); }
