@@ -411,7 +411,9 @@ void CombBank::process (float* left, float* right, int numSamples, const CombSet
     bool halfSilent = true;
     for (int i = combVoiceCount / 2; i < combVoiceCount; ++i)
         halfSilent = halfSilent && lane (gainTarget, i) == 0.0f && lane (activeLanes, i) == 0.0f;
-    (this->*(halfSilent ? runFewVoices : runSamples)) (left, right, numSamples, k);
+    const SampleLoop loop = halfSilent ? runFewVoices : runSamples;
+    for (int offset = 0; offset < numSamples; offset += maxBlock)
+        (this->*loop) (left + offset, right + offset, std::min (maxBlock, numSamples - offset), k);
 
     for (int i = 0; i < voices; ++i)
     {

@@ -35,6 +35,8 @@ void DspEngine::prepare (double newSampleRate, SimdLevel level)
 {
     sampleRate = newSampleRate;
 
+    for (auto& comb : combs)
+        comb.setSimdLevel (level);
     for (auto& d : preDispersers)
         d.setSimdLevel (level);
     for (auto& d : postDispersers)
