@@ -1,4 +1,6 @@
 #include "engine/Disperser.h"
+#include "engine/DisperserStages.h"
+#include "engine/SimdLevel.h"
 #include "SignalAnalysis.h"
 
 #include <gtest/gtest.h>
@@ -190,5 +192,29 @@ TEST (Disperser, AmountJumpsGlideWithoutSteps)
             }
         }
         EXPECT_LT (wetStep, 3.0 * dryStep) << c.freq;
+    }
+}
+
+TEST (Disperser, TangentsRoundLikeTheLibrary)
+{
+    // The stages' tangents skip the library call; on every instruction set
+    // they round to the same float as std::tan, from 5 Hz to 0.49 x the rate.
+    for (auto level : { SimdLevel::sse2, SimdLevel::avx2, SimdLevel::avx512 })
+    {
+        if (! isSimdLevelSupported (level))
+            continue;
+        const auto tangents = tangentKernel (level);
+        for (double rate : { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+        {
+            constexpr int count = 1 << 14;
+            std::vector<double> x (count), got (count);
+            testsignal::Noise noise ((uint32_t) rate);
+            const double lowest = 3.141592653589793 * 5.0 / rate, highest = 3.141592653589793 * 0.49;
+            for (int i = 0; i < count; ++i)
+                x[(size_t) i] = lowest + (highest - lowest) * (i < 64 ? (double) i / 63.0 : (double) noise.uniform (0.0f, 1.0f));
+            tangents (x.data(), got.data(), count);
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ ((float) got[(size_t) i], (float) std::tan (x[(size_t) i])) << "argument " << x[(size_t) i] << " level " << (int) level;
+        }
     }
 }
