@@ -97,7 +97,8 @@ void CombBank::setSimdLevel (SimdLevel level) noexcept
     {
         // Eight lanes skip a silent half of the voices, which sixteen cannot.
         runSamples = &CombBank::runSamplesAvx512;
-        runFewVoices = &CombBank::runSamplesAvx2;
+        if (isSimdLevelSupported (SimdLevel::avx2))
+            runFewVoices = &CombBank::runSamplesAvx2;
     }
     else if (level == SimdLevel::avx2)
     {

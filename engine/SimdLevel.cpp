@@ -3,6 +3,7 @@
 bool isSimdLevelSupported (SimdLevel level) noexcept
 {
 #if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init(); // safe to call early, e.g. from a static initialiser
     switch (level)
     {
         case SimdLevel::avx512: return __builtin_cpu_supports ("avx512f");
