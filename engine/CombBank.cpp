@@ -134,7 +134,7 @@ void CombBank::prepare (double newSampleRate)
         length *= 2;
     mask = length - 1;
 
-    lines.assign ((size_t) length * (size_t) voices, 0.0f);
+    lines.assign ((size_t) lineStride() * (size_t) voices, 0.0f);
     for (int i = 0; i < voices; ++i)
     {
         writeIndex[(size_t) i] = 0;

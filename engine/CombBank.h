@@ -76,7 +76,11 @@ private:
     int32_t mask = 0;
 
     // Voices, one array entry per voice.
-    std::vector<float> lines; // the voices' delay lines one after another, mask + 1 samples each
+    // The voices' delay lines one after another, each mask + 1 samples and a
+    // copy of its first three past its end (so four taps are always side by
+    // side), padded to keep every line's start 16-byte aligned.
+    std::vector<float> lines;
+    int32_t lineStride() const noexcept { return mask + 1 + 4; }
     alignas (64) VoiceInts writeIndex {};
     alignas (64) VoiceInts filledCount {};
     alignas (64) VoiceInts crushCounter {};
