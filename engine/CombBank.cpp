@@ -51,7 +51,6 @@ namespace
 namespace
 {
     using lanes::anyLane;
-    using lanes::broadcast;
     using lanes::laneSum;
     using lanes::load;
     using lanes::store;

@@ -5,7 +5,6 @@
 #pragma GCC diagnostic ignored "-Wpsabi"
 #include "engine/VectorLanes.h"
 
-
 namespace
 {
     using lanes::load;

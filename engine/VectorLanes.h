@@ -1,8 +1,9 @@
 #pragma once
 
 // Small helpers for the engine's vector loops, on the compiler's generic
-// vector types. Always inlined, so they take the instruction set of the
-// kernel that uses them.
+// vector types. Always inlined into the kernel that uses them. (Broadcasts are
+// spelt out inside each kernel: built in a helper of the default instruction
+// set, a wide broadcast comes out as one insert per lane.)
 
 #include <cstring>
 
@@ -10,14 +11,6 @@
 
 namespace lanes
 {
-    // Every lane set to `value`, as one broadcast (x - 0 is exactly x, a
-    // negative zero included).
-    template <typename V, typename T>
-    QC_ALWAYS_INLINE V broadcast (T value) noexcept
-    {
-        return value - V {};
-    }
-
     template <typename V, typename T>
     QC_ALWAYS_INLINE V load (const T* p) noexcept
     {
