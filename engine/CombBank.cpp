@@ -12,10 +12,6 @@
 #include <complex>
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
-
 namespace
 {
     constexpr float hilbertCoefficients[8] = { 0.4794009f, 0.8762185f, 0.9765975f, 0.9974992f,
