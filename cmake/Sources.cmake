@@ -6,10 +6,12 @@ set(QC_SOURCES
   processor/ParameterLayout.cpp
   processor/ParameterText.cpp
   engine/BlockDriver.cpp
+  engine/LeadingNumber.cpp
   engine/LfoShape.cpp
   engine/LfoTable.cpp
   state/SideState.cpp
   state/PluginState.cpp
+  state/StrictXmlReader.cpp
   state/UndoSnapshot.cpp
   state/UndoHistory.cpp
   engine/ModulationSources.cpp
@@ -23,11 +25,29 @@ set(QC_SOURCES
   widgets/Fonts.cpp
   widgets/ImageResources.cpp
   widgets/Logo.cpp
+  widgets/CheckedImageDecoder.cpp
   widgets/SpecimenFrames.cpp
 )
 
 # The panel's controls and displays (namespace qcui).
 list(APPEND QC_SOURCES
+  widgets/LfoScreen.cpp
+  widgets/LfoJack.cpp
+  widgets/CombKnob.cpp
+  widgets/KeyDrawing.cpp
+  widgets/PillDrawing.cpp
+  widgets/LedDrawing.cpp
+  widgets/CombLookAndFeel.cpp
+  widgets/LockLook.cpp
+  widgets/SharedLookAndFeel.cpp
+  widgets/LaunchButton.cpp
+  widgets/Lcd.cpp
+  widgets/CombPanel.cpp
+  widgets/Led.cpp
+  widgets/KeySwitch.cpp
+  widgets/SelectorKnob.cpp
+  widgets/EnvScreen.cpp
+  widgets/Tube.cpp
 )
 
 # The editor window, its binding, refresh, menus and layout.
