@@ -37,10 +37,11 @@ private:
     static constexpr int hilbertStages = 8;
     static constexpr int voices = combVoiceCount;
 
-    // Four voices per vector; 16 voices in four vectors.
+    // One value per voice, 16 floats in a row on a cache line of their own;
+    // the per-sample loops read them 4, 8 or 16 at a time.
     typedef float Quad __attribute__ ((vector_size (16)));
     static constexpr int quads = combVoiceCount / 4;
-    using VoiceFloats = std::array<Quad, quads>;
+    struct alignas (64) VoiceFloats : std::array<Quad, quads> {};
     using VoiceInts = std::array<int32_t, combVoiceCount>;
 
     // One voice's entry (vector types share the alias set of their element type).
