@@ -57,7 +57,7 @@ void computeCombResponse (const CombSettings& s, double sampleRate, double secon
         const float driftPhase = (float) (turned + (double) table.driftPhase[v]);
 
         const float gain = voicingGain (s.voicing, f);
-        loops[v].delay = (double) loopDelaySamples (s.stretch, f, sampleRate)
+        loops[v].delay = (double) tunedLoopDelaySamples (s.stretch, f, sampleRate, s.damping, s.loopHp)
                          * (double) driftMultiplier (driftPhase, s.drift);
         loops[v].gain = tiltedFeedback (i, s.feedback, s.density, s.tilt);
         loops[v].weight = (double) gain * (double) gain;
