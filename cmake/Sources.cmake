@@ -32,6 +32,13 @@ list(APPEND QC_SOURCES
 
 # The editor window, its binding, refresh, menus and layout.
 list(APPEND QC_SOURCES
+  editor/PanelLayout.cpp
+  editor/PanelArtwork.cpp
+  editor/FreqTurningText.cpp
+  editor/RefreshTexts.cpp
+  editor/LaunchAnimation.cpp
+  editor/PresetMenus.cpp
+  editor/SliderDragGuard.cpp
 )
 
 # The plain C++ sound engine (no JUCE). Built as its own static library that the
