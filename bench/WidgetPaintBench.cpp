@@ -1,0 +1,94 @@
+#include "widgets/EnvScreen.h"
+#include "widgets/LaunchButton.h"
+#include "widgets/Tube.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+// One full paint of a widget into an off-screen image at a display scale, as the
+// editor's repaint does: the first paint (caches) happens before timing.
+namespace
+{
+void paintLoop (benchmark::State& state, juce::Component& c, float scale)
+{
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) c.getWidth() * scale),
+                       juce::roundToInt ((float) c.getHeight() * scale), true);
+    const auto paintOnce = [&]
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        c.paintEntireComponent (g, false);
+    };
+    paintOnce();
+    for (auto _ : state)
+    {
+        paintOnce();
+        benchmark::ClobberMemory();
+    }
+}
+
+struct EnvParameters
+{
+    EnvParameters()
+    {
+        const char* ids[] = { "envAttack", "envDecay", "envSustain", "envRelease" };
+        const float values[] = { 0.3f, 0.4f, 0.6f, 0.5f };
+        for (int i = 0; i < 4; ++i)
+            params[(size_t) i] = std::make_unique<juce::AudioParameterFloat> (
+                juce::ParameterID { ids[i], 1 }, ids[i], juce::NormalisableRange<float> (0.0f, 1.0f), values[i]);
+    }
+    std::array<std::unique_ptr<juce::AudioParameterFloat>, 4> params;
+};
+
+void envScreen (benchmark::State& state)
+{
+    EnvParameters p;
+    qcui::EnvScreen screen;
+    screen.setParameters (p.params[0].get(), p.params[1].get(), p.params[2].get(), p.params[3].get());
+    screen.getStage = [] { return 2; };
+    screen.getLevel = [] { return 0.8f; };
+    screen.hasMidi = [] { return true; };
+    screen.setSize (200, 66);
+    paintLoop (state, screen, (float) state.range (0) / 100.0f);
+}
+
+void tube (benchmark::State& state)
+{
+    qcui::Tube tube;
+    tube.setBounds (925, 92, 200, 362);
+    tube.glassArea = { 955, 125, 140, 295 };
+    tube.tick (1000.0);
+    tube.tick (1000.5);
+    if (state.range (1) != 0)
+        tube.kickTime = tube.now - 0.3;
+    paintLoop (state, tube, (float) state.range (0) / 100.0f);
+}
+
+// The cover half open over a half-pushed key: all three images blended.
+void launchButton (benchmark::State& state)
+{
+    qcui::LaunchButton button;
+    button.setSize (202, 160);
+    button.keyArea = { 34.0f, 35.0f, 137.0f, 98.0f };
+    button.openAmount = 0.5f;
+    button.pressAmount = 0.5f;
+    paintLoop (state, button, (float) state.range (0) / 100.0f);
+}
+} // namespace
+
+BENCHMARK (launchButton)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
+BENCHMARK (envScreen)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
+// Second argument: 1 during a GENERATE kick (strips, flash and arcs).
+BENCHMARK (tube)->Args ({ 100, 0 })->Args ({ 200, 0 })->Args ({ 100, 1 })->Args ({ 200, 1 })->Unit (benchmark::kMicrosecond);
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
