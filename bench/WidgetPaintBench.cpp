@@ -1,5 +1,8 @@
+#include "widgets/CombKnob.h"
 #include "widgets/EnvScreen.h"
 #include "widgets/LaunchButton.h"
+#include "widgets/LfoScreen.h"
+#include "widgets/Palette.h"
 #include "widgets/Tube.h"
 
 #include <benchmark/benchmark.h>
@@ -65,6 +68,31 @@ void tube (benchmark::State& state)
     paintLoop (state, tube, (float) state.range (0) / 100.0f);
 }
 
+// A comb knob with both rings (the LFO one bipolar) and their live dots: the refresh
+// repaints every knob with an active ring at its rate.
+void combKnob (benchmark::State& state)
+{
+    juce::AudioParameterFloat lfoDepth ({ "mod_freq", 1 }, "LFO", -1.0f, 1.0f, 0.4f);
+    juce::AudioParameterFloat envDepth ({ "env_freq", 1 }, "ENV", -1.0f, 1.0f, 0.3f);
+    qcui::CombKnob knob ("FREQ", qcui::Palette::phosphorGreen, false, true);
+    knob.setSize (96, 146);
+    knob.slider.setRange (0.0, 1.0);
+    knob.slider.setValue (0.35);
+    knob.setModSlot (&lfoDepth, [] { return 0.55f; }, 0);
+    knob.setModBipolarCallbacks ([] { return true; }, [] (bool) {}, 0);
+    knob.setModSlot (&envDepth, [] { return 0.55f; }, 1);
+    paintLoop (state, knob, (float) state.range (0) / 100.0f);
+}
+
+// The LFO screen with its playhead, repainted at the refresh rate while its page shows.
+void lfoScreen (benchmark::State& state)
+{
+    qcui::LfoScreen screen;
+    screen.setSize (200, 66);
+    screen.title = "1/4 D";
+    screen.getPhase = [] { return 0.3f; };
+    paintLoop (state, screen, (float) state.range (0) / 100.0f);
+}
 // The cover half open over a half-pushed key: all three images blended.
 void launchButton (benchmark::State& state)
 {
@@ -78,6 +106,8 @@ void launchButton (benchmark::State& state)
 } // namespace
 
 BENCHMARK (launchButton)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
+BENCHMARK (combKnob)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
+BENCHMARK (lfoScreen)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
 BENCHMARK (envScreen)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
 // Second argument: 1 during a GENERATE kick (strips, flash and arcs).
 BENCHMARK (tube)->Args ({ 100, 0 })->Args ({ 200, 0 })->Args ({ 100, 1 })->Args ({ 200, 1 })->Unit (benchmark::kMicrosecond);

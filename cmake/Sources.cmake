@@ -28,6 +28,9 @@ set(QC_SOURCES
 
 # The panel's controls and displays (namespace qcui).
 list(APPEND QC_SOURCES
+  widgets/LfoScreen.cpp
+  widgets/LfoJack.cpp
+  widgets/CombKnob.cpp
   widgets/KeyDrawing.cpp
   widgets/PillDrawing.cpp
   widgets/LedDrawing.cpp
