@@ -6,10 +6,12 @@ set(QC_SOURCES
   processor/ParameterLayout.cpp
   processor/ParameterText.cpp
   engine/BlockDriver.cpp
+  engine/LeadingNumber.cpp
   engine/LfoShape.cpp
   engine/LfoTable.cpp
   state/SideState.cpp
   state/PluginState.cpp
+  state/StrictXmlReader.cpp
   state/UndoSnapshot.cpp
   state/UndoHistory.cpp
   engine/ModulationSources.cpp
@@ -23,6 +25,7 @@ set(QC_SOURCES
   widgets/Fonts.cpp
   widgets/ImageResources.cpp
   widgets/Logo.cpp
+  widgets/CheckedImageDecoder.cpp
   widgets/SpecimenFrames.cpp
 )
 

@@ -442,6 +442,8 @@ void CombKnob::paint (juce::Graphics& g)
         updateLayers (valueAngle, scale, s);
         const auto placeLayer = [&] (const juce::Image& layer)
         {
+            // Images take the opacity of the colour last set: the drop halo's would veil the knob.
+            g.setOpacity (1.0f);
             g.drawImageTransformed (layer, juce::AffineTransform::scale (1.0f / layers.scale)
                                                .translated ((float) layers.area.getX() / layers.scale,
                                                             (float) layers.area.getY() / layers.scale));

@@ -152,13 +152,15 @@ std::optional<float> EnvScreen::markerX() const
 void EnvScreen::mouseMove (const juce::MouseEvent& e)
 {
     const int h = handleAt (e.position);
+    // Set on every move, not only on a change of handle: leaving keeps the cursor, so
+    // coming back in away from the handles would otherwise still show a resize cursor.
+    setMouseCursor (h == kneeHandle   ? juce::MouseCursor::UpDownLeftRightResizeCursor
+                    : h == none       ? juce::MouseCursor::NormalCursor
+                                      : juce::MouseCursor::LeftRightResizeCursor);
     if (h == hoverHandle)
         return;
 
     hoverHandle = h;
-    setMouseCursor (h == kneeHandle   ? juce::MouseCursor::UpDownLeftRightResizeCursor
-                    : h == none       ? juce::MouseCursor::NormalCursor
-                                      : juce::MouseCursor::LeftRightResizeCursor);
     repaint();
 }
 

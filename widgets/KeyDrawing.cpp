@@ -54,10 +54,16 @@ void drawKey (juce::Graphics& g, juce::Rectangle<float> area, bool lit, bool pre
     const float cap = std::min (0.5f * w, 0.42f * h);
     const int srcCap = (int) (0.42f * (float) iw);
 
-    // Each slice is widened by half a pixel so neighbours overlap and no seam shows.
-    drawSlice (g, image, { 0, 0, srcCap, ih }, { x - 0.25f, y, std::max (cap, 0.0f) + 0.5f, h });
+    // Each slice is widened by half a pixel so neighbours overlap. Two edges that
+    // each cover part of one screen pixel still let the shadow through as a line, so
+    // the middle goes first and reaches two screen pixels under each end, which then
+    // lie over it.
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const float under = std::min (2.0f / (scale > 0.1f && std::isfinite (scale) ? scale : 1.0f), 0.5f * cap);
+    const float middleWidth = std::max (w - 2.0f * cap, 0.0f) + 0.5f;
     drawSlice (g, image, { srcCap, 0, iw - 2 * srcCap, ih },
-               { x + cap - 0.25f, y, std::max (w - 2.0f * cap, 0.0f) + 0.5f, h });
+               { x + cap - 0.25f - under, y, middleWidth + 2.0f * under, h });
+    drawSlice (g, image, { 0, 0, srcCap, ih }, { x - 0.25f, y, std::max (cap, 0.0f) + 0.5f, h });
     drawSlice (g, image, { iw - srcCap, 0, srcCap, ih }, { x + w - cap - 0.25f, y, cap + 0.5f, h });
     if (! enabled)
         g.endTransparencyLayer();

@@ -72,7 +72,9 @@ void LaunchButton::paint (juce::Graphics& g)
     const float open = amount (openAmount), press = amount (pressAmount);
 
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-    const auto toComponent = juce::AffineTransform::scale (1.0f / scale);
+    // By the scale the layers were built at: a drift under 0.01 keeps them, and
+    // they must still cover exactly (0, 0, W, 0.8 W).
+    const auto toComponent = juce::AffineTransform::scale (1.0f / scaled.scale);
     auto layer = [&] (const juce::Image& image, float opacity) {
         if (! image.isValid())
             return;

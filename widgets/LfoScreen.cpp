@@ -129,14 +129,16 @@ void LfoScreen::mouseMove (const juce::MouseEvent& e)
 
     const int point = pointAt (e.position);
     const int handle = point < 0 ? handleAt (e.position) : -1;
+    // Set on every move: the cursor outlives a mouse exit, so coming back in away from
+    // the points would otherwise still show the last hover's cursor.
+    setMouseCursor (handle >= 0  ? juce::MouseCursor::UpDownResizeCursor
+                    : point >= 0 ? juce::MouseCursor::DraggingHandCursor
+                                 : juce::MouseCursor::NormalCursor);
     if (point == hoverPoint && handle == hoverHandle)
         return;
 
     hoverPoint = point;
     hoverHandle = handle;
-    setMouseCursor (handle >= 0  ? juce::MouseCursor::UpDownResizeCursor
-                    : point >= 0 ? juce::MouseCursor::DraggingHandCursor
-                                 : juce::MouseCursor::NormalCursor);
     repaint();
 }
 

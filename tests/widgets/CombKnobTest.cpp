@@ -408,6 +408,38 @@ TEST_F (KnobOnProcessor, JackDropsFillAnEmptySlotOnly)
     EXPECT_TRUE (knob.isInterestedInDragSource (drag ("QUORVEL_COMB_LFO")));
 }
 
+TEST_F (KnobOnProcessor, DropHaloLiesUnderTheKnob)
+{
+    // A jack held over a knob without modulation: only the halo is drawn besides the knob.
+    setDepths (0.0f, 0.0f);
+    const struct { const char* description; juce::Colour halo; } cases[] = {
+        { "QUORVEL_COMB_LFO", qcui::Palette::lfoColour },
+        { "QUORVEL_COMB_ENV", qcui::Palette::envColour },
+    };
+    for (const auto& c : cases)
+        for (float scale : { 1.0f, 2.0f })
+        {
+            SCOPED_TRACE (juce::String (c.description) + " x" + juce::String (scale));
+            const auto plainImage = qctest::paintComponent (knob, scale);
+            knob.itemDragEnter (drag (c.description));
+            const auto hovered = qctest::paintComponent (knob, scale);
+            knob.itemDragExit (drag (c.description));
+            qctest::saveArtefact (hovered, juce::String ("knob_halo_") + (c.halo == qcui::Palette::lfoColour ? "lfo" : "env")
+                                               + "_x" + juce::String ((int) scale));
+
+            for (float radii : { 0.0f, 0.4f, 0.7f })
+            {
+                const auto p = around (radii, 1.75f * pi);
+                EXPECT_EQ (qctest::pixelAt (hovered, scale, p.x, p.y), qctest::pixelAt (plainImage, scale, p.x, p.y)) << radii;
+            }
+            // Just outside the knob, left of it: nothing but the halo.
+            const auto s = knob.getSquare();
+            const auto halo = qctest::pixelAt (hovered, scale, s.centre.x - s.r - 2.0f, s.centre.y);
+            EXPECT_NEAR (halo.getAlpha(), 64, 3);
+            EXPECT_EQ (halo.withAlpha ((juce::uint8) 255).getHue() > 0.3f, c.halo.getHue() > 0.3f) << halo.toString();
+        }
+}
+
 TEST_F (KnobOnProcessor, RingsArePaintedOnlyForActiveDepths)
 {
     setPlain ("freq", param ("freq").convertFrom0to1 (0.3f));

@@ -123,3 +123,43 @@ TEST (CombPanel, TooltipsNameTheCombUnderTheMouse)
     for (const auto& c : cases)
         EXPECT_EQ (p.panel.tooltipAt ({ c.x, c.y }), c.tip) << c.x << "," << c.y;
 }
+
+TEST (CombPanel, RepaintsOnlyWhenWhatItShowsChanges)
+{
+    Panel p;
+    p.panel.setVisible (true);
+    int repaints = 0;
+    p.panel.setCachedComponentImage (new qctest::RepaintCounter (repaints));
+
+    struct Case
+    {
+        int comb;
+        bool on1, on2, on3;
+        int repaints;
+    };
+    const Case cases[] = {
+        { 0, true, false, false, 0 }, // as built
+        { 1, true, false, false, 1 }, { 1, true, false, false, 0 }, { 1, true, false, true, 1 },
+        { 1, false, false, true, 1 }, { 1, false, false, true, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.comb) + juce::String ((int) c.on1) + juce::String ((int) c.on2) + juce::String ((int) c.on3));
+        repaints = 0;
+        p.panel.setState (c.comb, c.on1, c.on2, c.on3);
+        EXPECT_EQ (repaints, c.repaints);
+        EXPECT_EQ (p.panel.currentComb, c.comb);
+        EXPECT_EQ (p.panel.combOn, (std::array<bool, 3> { c.on1, c.on2, c.on3 }));
+    }
+
+    // A key press shows itself pressed until the mouse-up; a miss changes nothing.
+    repaints = 0;
+    p.press (20.0f, 2.0f);
+    p.panel.mouseUp (qctest::mouseEventAt (p.panel, { 20.0f, 2.0f }));
+    EXPECT_EQ (repaints, 0);
+    p.press (20.0f, 70.0f);
+    EXPECT_EQ (repaints, 1);
+    p.panel.mouseUp (qctest::mouseEventAt (p.panel, { 20.0f, 70.0f }));
+    EXPECT_EQ (repaints, 2);
+    EXPECT_EQ (p.panel.pressedKey, -1);
+}

@@ -178,27 +178,41 @@ TEST (EnvScreen, DragsMoveFromTheStartValues)
 
 TEST (EnvScreen, DoubleClickResetsEachParameterInItsOwnGesture)
 {
-    EnvFixture f;
-    f.set (0.5f, 0.5f, 0.5f, 0.5f);
-    const auto knee = f.screen->envelopePoints().knee;
-    GestureLog log (f.all());
+    // The framework calls mouseDoubleClick after the second release; a double-click that
+    // arrives while the second press still holds its drag gesture must close it first.
+    struct Case
+    {
+        const char* name;
+        bool releaseFirst;
+    };
+    for (auto c : { Case { "framework order: release, then double-click", true },
+                    Case { "double-click during the second press", false } })
+    {
+        SCOPED_TRACE (c.name);
+        EnvFixture f;
+        f.set (0.5f, 0.5f, 0.5f, 0.5f);
+        const auto knee = f.screen->envelopePoints().knee;
+        GestureLog log (f.all());
 
-    // What the framework delivers for a double-click.
-    auto& s = *f.screen;
-    s.mouseDown (mouseEvent (s, knee, knee));
-    s.mouseUp (mouseEvent (s, knee, knee));
-    s.mouseDown (mouseEvent (s, knee, knee, {}, 2));
-    s.mouseDoubleClick (mouseEvent (s, knee, knee, {}, 2));
-    s.mouseUp (mouseEvent (s, knee, knee, {}, 2));
+        auto& s = *f.screen;
+        s.mouseDown (mouseEvent (s, knee, knee));
+        s.mouseUp (mouseEvent (s, knee, knee));
+        s.mouseDown (mouseEvent (s, knee, knee, {}, 2));
+        if (c.releaseFirst)
+            s.mouseUp (mouseEvent (s, knee, knee, {}, 2));
+        s.mouseDoubleClick (mouseEvent (s, knee, knee, {}, 2));
+        if (! c.releaseFirst)
+            s.mouseUp (mouseEvent (s, knee, knee, {}, 2));
 
-    const Events press { "begin envDecay", "begin envSustain", "end envDecay", "end envSustain" };
-    Events expected = press;
-    expected.insert (expected.end(), press.begin(), press.end());
-    expected.insert (expected.end(), { "begin envDecay", "envDecay=0.3000", "end envDecay", "begin envSustain",
-                                       "envSustain=0.6000", "end envSustain" });
-    EXPECT_EQ (log.events, expected);
-    EXPECT_FLOAT_EQ (f.value (0), 0.5f);
-    EXPECT_FLOAT_EQ (f.value (3), 0.5f);
+        const Events press { "begin envDecay", "begin envSustain", "end envDecay", "end envSustain" };
+        Events expected = press;
+        expected.insert (expected.end(), press.begin(), press.end());
+        expected.insert (expected.end(), { "begin envDecay", "envDecay=0.3000", "end envDecay", "begin envSustain",
+                                           "envSustain=0.6000", "end envSustain" });
+        EXPECT_EQ (log.events, expected);
+        EXPECT_FLOAT_EQ (f.value (0), 0.5f);
+        EXPECT_FLOAT_EQ (f.value (3), 0.5f);
+    }
 }
 
 TEST (EnvScreen, GoingAwayMidDragClosesTheGesture)
@@ -241,17 +255,19 @@ TEST (EnvScreen, CaptionNamesTheHandleOrTheMidiState)
         P hover;  // where the mouse rests; negative: outside
         std::string text;
         bool red;
+        juce::MouseCursor::StandardCursorType cursor;
     };
+    using C = juce::MouseCursor;
     EnvFixture probe;
     probe.set (0.25f, 0.5f, 0.75f, 0.125f);
     const auto pts = probe.screen->envelopePoints();
     const Case cases[] = {
-        { "no callback", -1, { -1, -1 }, "ENV", false },
-        { "no note yet", 0, { -1, -1 }, "NO MIDI", true },
-        { "a note arrived", 1, { -1, -1 }, "ENV", false },
-        { "over the peak", 0, pts.peak, "A 25.0MS", false },
-        { "over the knee", 0, pts.knee, "D 50.0MS  S 75%", false },
-        { "over the end", 1, pts.end, "R 12.5MS", false },
+        { "no callback", -1, { -1, -1 }, "ENV", false, C::NormalCursor },
+        { "no note yet", 0, { -1, -1 }, "NO MIDI", true, C::NormalCursor },
+        { "a note arrived", 1, { -1, -1 }, "ENV", false, C::NormalCursor },
+        { "over the peak", 0, pts.peak, "A 25.0MS", false, C::LeftRightResizeCursor },
+        { "over the knee", 0, pts.knee, "D 50.0MS  S 75%", false, C::UpDownLeftRightResizeCursor },
+        { "over the end", 1, pts.end, "R 12.5MS", false, C::LeftRightResizeCursor },
     };
 
     for (const auto& c : cases)
@@ -265,10 +281,14 @@ TEST (EnvScreen, CaptionNamesTheHandleOrTheMidiState)
             f.screen->mouseMove (mouseEvent (*f.screen, c.hover, c.hover));
         const auto caption = f.screen->caption();
         EXPECT_EQ (caption.text.toStdString(), c.text);
+        EXPECT_TRUE (f.screen->getMouseCursor() == c.cursor);
         EXPECT_EQ (caption.colour, c.red ? qcui::Palette::alarmRed.withAlpha (0.85f)
                                          : qcui::Palette::envColour.withAlpha (0.9f));
         f.screen->mouseExit (mouseEvent (*f.screen, {}, {}));
         EXPECT_EQ (f.screen->caption().text, c.midi == 0 ? "NO MIDI" : "ENV");
+        EXPECT_TRUE (f.screen->getMouseCursor() == c.cursor); // leaving keeps the cursor
+        f.screen->mouseMove (mouseEvent (*f.screen, { 150, 30 }, { 150, 30 })); // back in, away from the handles
+        EXPECT_TRUE (f.screen->getMouseCursor() == C::NormalCursor);
     }
 
     // While dragging, the dragged handle is named wherever the mouse is.

@@ -195,6 +195,29 @@ TEST (LaunchButton, FollowsTheScaleAndSizeItIsPaintedAt)
         qctest::paintComponent (fresh.button, 1.0f);
     }
 
+    // A scale that drifts by less than 0.01 keeps the layers, but the plate still
+    // spans the same share of the screen: its right edge stays within a pixel.
+    auto plateRight = [] (const juce::Image& image, float scale) {
+        const int y = (int) (80.0f * scale);
+        for (int x = image.getWidth() - 1; x >= 0; --x)
+            if (image.getPixelAt (x, y).getAlpha() > 128)
+                return x;
+        return -1;
+    };
+    for (const float drifted : { 1.0098f, 1.9902f })
+    {
+        SCOPED_TRACE (drifted);
+        const float built = std::round (drifted);
+        reused.button.setSize (202, 160);
+        fresh.button.setSize (202, 160);
+        qctest::paintComponent (reused.button, built);
+        const int expected = plateRight (qctest::paintComponent (fresh.button, drifted), drifted);
+        ASSERT_GT (expected, 0);
+        EXPECT_NEAR (plateRight (qctest::paintComponent (reused.button, drifted), drifted), expected, 1);
+        fresh.button.setSize (0, 0);
+        qctest::paintComponent (fresh.button, 1.0f);
+    }
+
     reused.button.setSize (0, 160);
     EXPECT_TRUE (qctest::isUntouched (qctest::paintScaled (10, 10, 1.0f, [&] (juce::Graphics& g) { reused.button.paint (g); })));
 }

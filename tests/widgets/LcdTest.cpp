@@ -63,3 +63,32 @@ TEST (Lcd, ShowsBothLinesInPhosphorGreenAtScaleOneAndTwo)
     lcd.setSize (0, 0);
     EXPECT_FALSE (qctest::paintScaled (4, 4, 1.0f, [&] (juce::Graphics& g) { lcd.paint (g); }).isNull());
 }
+
+TEST (Lcd, SetTextRepaintsOnlyWhenALineChanges)
+{
+    struct Case
+    {
+        const char* top;
+        const char* bottom;
+        int repaints;
+    };
+    const Case cases[] = {
+        { "INIT", "GEN #1", 1 },      { "INIT", "GEN #1", 0 }, // the same lines: nothing to do
+        { "INIT", "GEN #2", 1 },      { "GLASS HARP", "GEN #2", 1 },
+        { "GLASS HARP", "GEN #2", 0 },
+    };
+    Lcd lcd;
+    lcd.setSize (172, 40);
+    lcd.setVisible (true);
+    int repaints = 0;
+    lcd.setCachedComponentImage (new qctest::RepaintCounter (repaints));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.top) + " / " + c.bottom);
+        repaints = 0;
+        lcd.setText (c.top, c.bottom);
+        EXPECT_EQ (repaints, c.repaints);
+        EXPECT_EQ (lcd.topLine, c.top);
+        EXPECT_EQ (lcd.bottomLine, c.bottom);
+    }
+}

@@ -103,6 +103,20 @@ TEST_F (ScreenFixture, HitRadiiAndPointsBeforeHandles)
     EXPECT_EQ (screen.getHoverPoint(), -1);
 }
 
+TEST_F (ScreenFixture, CursorFollowsTheMouseBackInAfterAnExit)
+{
+    using C = juce::MouseCursor;
+    const P handle = screen.handlePosition (1);
+    screen.mouseMove (mouseAt (screen, handle, {}));
+    EXPECT_TRUE (screen.getMouseCursor() == C::UpDownResizeCursor);
+    screen.mouseExit (mouseAt (screen, handle, {}));
+    // Back in on the empty glass: no handle under the mouse, so no resize cursor.
+    screen.mouseMove (mouseAt (screen, { 100.0f, 50.0f }, {}));
+    EXPECT_TRUE (screen.getMouseCursor() == C::NormalCursor);
+    screen.mouseMove (mouseAt (screen, at (0.5f, 1.0f), {}));
+    EXPECT_TRUE (screen.getMouseCursor() == C::DraggingHandCursor);
+}
+
 TEST_F (ScreenFixture, PointDragsStayBetweenNeighboursAndSnapWithCtrl)
 {
     const struct { const char* name; int point; P to; juce::ModifierKeys mods; float x, y; } cases[] = {
@@ -194,9 +208,13 @@ TEST_F (ScreenFixture, DoubleClickInsertsOrStraightens)
     {
         SCOPED_TRACE (c.name);
         screen.shape = {};
-        changes = 0;
+        changes = starts = ends = 0;
+        int openWhenChanged = -1;
+        screen.onShapeChanged = [&] (const qc::LfoShape&) { ++changes; openWhenChanged = starts - ends; };
         doubleClick (screen, c.position);
         EXPECT_EQ (changes, 1);
+        EXPECT_EQ (openWhenChanged, 0);
+        EXPECT_EQ (starts, ends);
         const auto& p = screen.shape.points[c.index];
         EXPECT_NEAR (p.x, c.x, 1e-4f);
         EXPECT_NEAR (p.y, c.y, 1e-4f);

@@ -152,6 +152,44 @@ TEST (ButtonLook, LegendFitsItsKeyWithinFontLimits)
     }
 }
 
+TEST (ButtonLook, LegendSinksWhenPressedAndFadesWhenDisabled)
+{
+    struct Case
+    {
+        bool enabled, down;
+        int alpha, topRowShift;
+    };
+    const Case cases[] = {
+        { true, false, 235, 0 }, { true, true, 235, 1 }, { false, false, 140, 0 }, { false, true, 140, 1 },
+    };
+    CombLookAndFeel look;
+    juce::TextButton button ("HOLD");
+    button.setSize (64, 30);
+    int upTop = -1;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.enabled ? "enabled" : "disabled") + (c.down ? ", down" : ", up"));
+        button.setEnabled (c.enabled);
+        // The legend alone on clear glass: its most opaque pixel is its own alpha.
+        const auto image = qctest::paintScaled (64, 30, 1.0f, [&] (juce::Graphics& g) {
+            look.drawButtonText (g, button, false, c.down);
+        });
+        int top = -1, alpha = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 64; ++x)
+            {
+                const int a = image.getPixelAt (x, y).getAlpha();
+                alpha = std::max (alpha, a);
+                if (top < 0 && a > 128)
+                    top = y;
+            }
+        EXPECT_NEAR (alpha, c.alpha, 2);
+        if (! c.down)
+            upTop = top;
+        EXPECT_EQ (top, upTop + c.topRowShift);
+    }
+}
+
 TEST (ButtonLook, EmptyAndZeroSizedKeysPaintNothingOrSafely)
 {
     CombLookAndFeel look;
@@ -363,6 +401,41 @@ TEST (LockLook, PadlockKeyLightsAndShutsWhenLocked)
             lock.setLookAndFeel (nullptr);
         }
     EXPECT_TRUE (qctest::saveArtefact (qctest::sheetOf (painted, Palette::panelGrey), "lock-keys"));
+}
+
+TEST (KeyLook, SlicesJoinWithoutSeamsAtEveryScreenScale)
+{
+    // Across the cap's face the grey key is one even tone; where two slices meet
+    // the dark shadow under the key must not show through as a line.
+    struct Case
+    {
+        float scale, x, w, h;
+    };
+    const Case cases[] = {
+        { 1.0f, 10.0f, 42.0f, 32.0f }, { 1.0f, 10.3f, 42.0f, 32.0f }, { 1.0f, 10.7f, 110.0f, 26.0f },
+        { 0.6f, 10.0f, 42.0f, 32.0f }, { 0.6f, 10.5f, 64.0f, 24.0f }, { 1.25f, 10.0f, 42.0f, 32.0f },
+        { 1.75f, 10.2f, 42.0f, 32.0f }, { 2.0f, 10.0f, 42.0f, 32.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.scale) + " at x " + juce::String (c.x) + ", " + juce::String (c.w) + " wide");
+        const auto image = qctest::paintScaled (200, 60, c.scale, [&] (juce::Graphics& g) {
+            g.fillAll (Palette::panelGrey);
+            drawKey (g, { c.x, 10.0f, c.w, c.h }, false, false, true, false);
+        });
+        const int row = (int) ((10.0f + 0.5f * c.h) * c.scale);
+        const int from = (int) std::ceil ((c.x + 0.25f * c.w) * c.scale);
+        const int to = (int) ((c.x + 0.75f * c.w) * c.scale);
+        const auto face = image.getPixelAt ((from + to) / 2, row);
+        int worst = 0;
+        for (int px = from; px <= to; ++px)
+        {
+            const auto p = image.getPixelAt (px, row);
+            worst = std::max ({ worst, std::abs (p.getRed() - face.getRed()), std::abs (p.getGreen() - face.getGreen()),
+                                std::abs (p.getBlue() - face.getBlue()) });
+        }
+        EXPECT_LE (worst, 3);
+    }
 }
 
 // Everything this look draws, side by side, for a person to judge by eye.

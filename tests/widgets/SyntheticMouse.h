@@ -38,11 +38,12 @@ inline void dragThrough (juce::Component& component, juce::Point<float> from,
     component.mouseUp (mouseAt (component, last, mods.withoutMouseButtons(), from));
 }
 
+// The second press of a double-click, in the framework's order: the double-click comes after its release.
 inline void doubleClick (juce::Component& component, juce::Point<float> at, juce::ModifierKeys mods = leftButton)
 {
     component.mouseDown (mouseAt (component, at, mods, at, 2));
-    component.mouseDoubleClick (mouseAt (component, at, mods, at, 2));
     component.mouseUp (mouseAt (component, at, mods.withoutMouseButtons(), at, 2));
+    component.mouseDoubleClick (mouseAt (component, at, mods.withoutMouseButtons(), at, 2));
 }
 
 // A plain press at one point (no drag start of its own).

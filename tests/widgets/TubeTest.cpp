@@ -331,3 +331,42 @@ TEST (Tube, RepaintsFollowFrameChangesKicksOrEveryTickWithoutFrames)
         EXPECT_LE (repaints, c.expectedMax);
     }
 }
+
+TEST (Tube, ArcPathJagsAcrossTheChordAndMeetsBothElectrodes)
+{
+    struct Case
+    {
+        juce::Point<float> a, b;
+        int segments;
+        float amplitude;
+    };
+    const Case cases[] = {
+        { { 60, 31 }, { 130, 330 }, 14, 49.0f }, // a main arc across the editor's glass
+        { { 81, 120 }, { 40, 200 }, 6, 10.0f },  // a branch
+        { { 50, 50 }, { 50, 50 }, 6, 10.0f },    // no length: stays on the point
+    };
+    juce::Random random (7);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.segments);
+        const auto path = qcui::Tube::arcPath (c.a, c.b, c.segments, c.amplitude, random);
+        const auto d = c.b - c.a;
+        const float length = juce::jmax (d.getDistanceFromOrigin(), 1.0f);
+        const juce::Point<float> normal { -d.y / length, d.x / length };
+
+        std::vector<juce::Point<float>> points;
+        for (juce::Path::Iterator it (path); it.next();)
+            points.push_back ({ it.x1, it.y1 });
+        ASSERT_EQ (points.size(), (size_t) c.segments + 1);
+        EXPECT_EQ (points.front(), c.a);
+        EXPECT_EQ (points.back(), c.b);
+        for (int i = 1; i < c.segments; ++i)
+        {
+            const float t = (float) i / (float) c.segments;
+            const auto offset = points[(size_t) i] - (c.a + d * t);
+            const float along = offset.x * normal.x + offset.y * normal.y;
+            EXPECT_NEAR (offset.getDistanceFromOrigin(), std::abs (along), 1e-3f); // only across the chord
+            EXPECT_LE (std::abs (along), c.amplitude * std::sin (juce::MathConstants<float>::pi * t) + 1e-3f);
+        }
+    }
+}

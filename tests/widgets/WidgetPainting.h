@@ -87,6 +87,17 @@ namespace
     return allPixelsAre (image, image.getBounds(), juce::Colours::transparentBlack);
 }
 
+// Counts the repaint requests that reach a visible component it is set on.
+struct RepaintCounter final : juce::CachedComponentImage
+{
+    explicit RepaintCounter (int& n) : count (n) {}
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { ++count; return true; }
+    bool invalidate (const juce::Rectangle<int>&) override { ++count; return true; }
+    void releaseResources() override {}
+    int& count;
+};
+
 enum class KeyTint { grey, amber, red };
 
 // Tells the three key images apart by the hue and saturation of a cap pixel.
