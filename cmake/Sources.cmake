@@ -34,6 +34,12 @@ list(APPEND QC_SOURCES
   widgets/LfoScreen.cpp
   widgets/LfoJack.cpp
   widgets/CombKnob.cpp
+  widgets/CombResponse.cpp
+  widgets/CrtScreen.cpp
+  widgets/CrtControlLook.cpp
+  widgets/CrtButton.cpp
+  widgets/CrtValue.cpp
+  widgets/VoicingPad.cpp
   widgets/KeyDrawing.cpp
   widgets/PillDrawing.cpp
   widgets/LedDrawing.cpp

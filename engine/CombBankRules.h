@@ -81,10 +81,7 @@ inline float voiceFrequency (int voice, float freq, float spread, float detune, 
 // about -41 dB at 0.02, silent below (a level that is not a number mutes too).
 inline float voicingGain (const VoicingCurve& curve, float frequency) noexcept
 {
-    const float e = std::log (std::max (frequency, 20.0f) / 20.0f) / 6.9077554f;
-    const float pos = e > 1.0f ? 47.0f : 47.0f * std::max (e, 0.0f);
-    const int band = std::min ((int) pos, 46);
-    const float level = curve[(size_t) band] + (curve[(size_t) band + 1] - curve[(size_t) band]) * (pos - (float) band);
+    const float level = voicingLevel (curve, frequency);
 
     if (! (level >= 0.02f))
         return 0.0f;
