@@ -65,6 +65,12 @@ list(APPEND QC_SOURCES
   editor/LaunchAnimation.cpp
   editor/PresetMenus.cpp
   editor/SliderDragGuard.cpp
+  editor/QuorvelCombEditor.cpp
+  editor/EditorWiring.cpp
+  editor/EditorLayout.cpp
+  editor/CombBinding.cpp
+  editor/DisplayRefresh.cpp
+  editor/MenusAndDialogs.cpp
 )
 
 # The plain C++ sound engine (no JUCE). Built as its own static library that the

@@ -18,6 +18,11 @@ juce::File fileAt (const juce::Array<juce::File>& files, int index)
 }
 } // namespace
 
+juce::PopupMenu::Options menuOptions (juce::Component& target)
+{
+    return juce::PopupMenu::Options().withTargetComponent (&target).withMinimumWidth (minimumWidth);
+}
+
 juce::PopupMenu buildPresetMenu (const juce::StringArray& factoryNames, const juce::Array<juce::File>& userFiles,
                                  const juce::String& currentPresetName)
 {

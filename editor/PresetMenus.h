@@ -18,6 +18,9 @@ enum ItemId
 
 constexpr int minimumWidth = 220;
 
+// Both menus open at the control that was clicked, at least 220 px wide.
+juce::PopupMenu::Options menuOptions (juce::Component& target);
+
 juce::PopupMenu buildPresetMenu (const juce::StringArray& factoryNames, const juce::Array<juce::File>& userFiles,
                                  const juce::String& currentPresetName);
 

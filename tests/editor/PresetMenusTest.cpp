@@ -95,6 +95,14 @@ TEST (PresetMenu, CombMenuStructure)
     EXPECT_FALSE (full[2].ticked);
 }
 
+TEST (PresetMenu, OpensAtItsControlAtLeast220Wide)
+{
+    juce::Component lcd;
+    const auto options = PresetMenus::menuOptions (lcd);
+    EXPECT_EQ (options.getTargetComponent(), &lcd);
+    EXPECT_EQ (options.getMinimumWidth(), 220);
+}
+
 TEST (PresetMenu, ChoicesMapToActions)
 {
     const juce::Array<juce::File> files { juce::File ("/p/Alpha.qcomb") };
