@@ -186,4 +186,12 @@ void QuorvelCombEditor::wireControls()
         led->setInterceptsMouseClicks (false, false);
         content.addAndMakeVisible (*led);
     }
+
+    // Controls that change only when touched keep their last picture, so a whole-window
+    // repaint (uncovering, rescaling) blits them instead of drawing every key again.
+    for (juce::Component* c : std::initializer_list<juce::Component*> {
+             &combPanel, &wildnessSwitch, &clipSelector, &lcd, &autoGainButton, &bypassButton, &kbdButton,
+             &preButton, &postButton, &syncButton, &strButton, &lfoPageButton, &envPageButton, &undoButton,
+             &redoButton, &savePresetButton })
+        c->setBufferedToImage (true);
 }
