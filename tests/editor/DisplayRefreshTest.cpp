@@ -52,6 +52,24 @@ TEST_F (DisplayRefresh, FollowsTheCombAndPageChosenElsewhere)
     EXPECT_TRUE (Access::lfoScreen (e).isVisible());
 }
 
+TEST_F (DisplayRefresh, TwoWindowsOnOneProcessorAgree)
+{
+    open();
+    QuorvelCombEditor second (*processor);
+    Access::combPanel (second).onSelectComb (1);
+    second.setModPage (1);
+    editor->refresh (2500.0);
+    EXPECT_EQ (Access::shownComb (*editor), 1);
+    EXPECT_EQ (Access::shownModPage (*editor), 1);
+    EXPECT_TRUE (Access::envKnob (*editor, 0).isVisible());
+
+    // The shared look stays while either window is open.
+    auto* look = &juce::LookAndFeel::getDefaultLookAndFeel();
+    EXPECT_NE (dynamic_cast<qcui::CombLookAndFeel*> (look), nullptr);
+    editor.reset();
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), look);
+}
+
 TEST_F (DisplayRefresh, ARebindWaitsForTheDragToEnd)
 {
     open();
