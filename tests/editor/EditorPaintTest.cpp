@@ -61,5 +61,18 @@ TEST_F (EditorPaint, WholePanelAtBothScalesAndPages)
                 differing += image.getPixelAt (x, y) != corner ? 1 : 0;
         EXPECT_GT (differing, 500) << c.name;
     }
+
+    // DRAW mode over a drawn voicing: the pad's overlay, FLAT and the DRAW key lit.
+    auto curve = makeFlatVoicingCurve();
+    for (size_t k = 18; k < 30; ++k)
+        curve[k] = 0.35f;
+    processor->setVoicing (0, curve);
+    e.setSize (1240, 723);
+    Access::drawButton (e).onClick();
+    e.refresh (t + 1.1);
+    saveArtefact (e.createComponentSnapshot (e.getLocalBounds(), true, 1.0f), "editor-1x-draw.png");
+    Access::drawButton (e).onClick();
+    e.refresh (t + 1.2);
+    EXPECT_EQ (Access::drawButton (e).text, "DRAWN");
 }
 } // namespace
