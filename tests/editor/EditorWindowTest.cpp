@@ -92,6 +92,25 @@ TEST_F (EditorWindow, LiveResizeShowsOneSnapshotAndSettles)
     editor->removeFromDesktop();
 }
 
+TEST_F (EditorWindow, PanelArtworkIsRenderedOncePerPixelScale)
+{
+    open();
+    struct Case
+    {
+        float scale;
+        float cacheScale;
+        int cacheWidth;
+    };
+    const Case cases[] { { 1.0f, 1.0f, 1240 }, { 1.005f, 1.0f, 1240 }, { 2.0f, 2.0f, 2480 }, { 1.5f, 1.5f, 1860 } };
+    for (const auto& c : cases)
+    {
+        editor->createComponentSnapshot (editor->getLocalBounds(), true, c.scale);
+        EXPECT_NEAR (Access::panelCacheScale (*editor), c.cacheScale, 0.002f) << c.scale;
+        EXPECT_EQ (Access::panelCache (*editor).getWidth(), c.cacheWidth) << c.scale;
+        EXPECT_EQ (Access::panelCache (*editor).getFormat(), juce::Image::RGB);
+    }
+}
+
 TEST_F (EditorWindow, EveryControlSitsWhereTheInventorySays)
 {
     open();
