@@ -179,5 +179,11 @@ void QuorvelCombEditor::endContinuousEdit()
 
 bool QuorvelCombEditor::isDragInProgress() const
 {
-    return sliderGuard.anyDragging() || continuousEditOpen || content.isMouseButtonDown (true);
+    if (sliderGuard.anyDragging() || continuousEditOpen || content.isMouseButtonDown (true))
+        return true;
+    // A modulation ring being dragged holds a gesture on the depth of the comb it shows.
+    for (const auto& knob : combKnobs)
+        if (knob->getRingDragSlot() >= 0)
+            return true;
+    return outputKnob.getRingDragSlot() >= 0;
 }

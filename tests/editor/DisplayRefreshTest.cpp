@@ -87,6 +87,21 @@ TEST_F (DisplayRefresh, ARebindWaitsForTheDragToEnd)
     e.refresh (3000.1);
     EXPECT_EQ (Access::shownComb (e), 1);
 
+    // A modulation ring's drag keeps its comb too, so its gesture ends on the depth it began on.
+    setPlain (*processor, "mod_output_2", 0.5f);
+    auto& output = Access::outputKnob (e);
+    beginDrag (output);
+    ASSERT_EQ (output.getRingDragSlot(), 0);
+    processor->setSelectedComb (2);
+    e.refresh (3000.15);
+    EXPECT_EQ (Access::shownComb (e), 1);
+    endDrag (output);
+    EXPECT_EQ (gestures.openGestures(), 0);
+    e.refresh (3000.16);
+    EXPECT_EQ (Access::shownComb (e), 2);
+    processor->setSelectedComb (1);
+    e.refresh (3000.17);
+
     // The LFO rate knob keeps its binding while dragged, then follows SYNC.
     auto& rate = Access::lfoRateKnob (e).slider;
     const double freeRate = rate.getValue();
