@@ -78,5 +78,7 @@ list(APPEND QC_SOURCES
 set(QC_ENGINE_SOURCES
   engine/CombBank.cpp
   engine/Disperser.cpp
+  engine/DisperserStages.cpp
   engine/DspEngine.cpp
+  engine/SimdLevel.cpp
 )
