@@ -110,18 +110,21 @@ bool EditorView::setSize (uint32_t width, uint32_t height)
 
 bool EditorView::setParent (const clap_window& window)
 {
-#if JUCE_LINUX || JUCE_BSD
-    if (window.api == nullptr || std::strcmp (window.api, QCLAP_WINDOW_API_X11) != 0 || window.x11 == 0)
+    if (nativeWindowApi == nullptr || window.api == nullptr || std::strcmp (window.api, nativeWindowApi) != 0)
+        return false;
+
+#if JUCE_WINDOWS
+    void* const parent = window.win32;
+#else
+    void* const parent = (void*) (juce::pointer_sized_uint) window.x11;
+#endif
+    if (parent == nullptr)
         return false;
 
     editor->setOpaque (true);
-    editor->addToDesktop (0, (void*) (juce::pointer_sized_uint) window.x11);
+    editor->addToDesktop (0, parent);
     editor->setVisible (true);
     return true;
-#else
-    juce::ignoreUnused (window);
-    return false;
-#endif
 }
 
 bool EditorView::show()

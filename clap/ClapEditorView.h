@@ -9,7 +9,16 @@
 namespace qclap
 {
 
-// The processor's editor embedded in a window the host gives (X11 on Linux).
+// The window system whose windows a host can give the editor; none where it is not built for one.
+#if JUCE_WINDOWS
+inline constexpr const char* nativeWindowApi = QCLAP_WINDOW_API_WIN32;
+#elif JUCE_LINUX || JUCE_BSD
+inline constexpr const char* nativeWindowApi = QCLAP_WINDOW_API_X11;
+#else
+inline constexpr const char* nativeWindowApi = nullptr;
+#endif
+
+// The processor's editor embedded in a window the host gives (X11 on Linux, Win32 on Windows).
 // Lives from gui.create to gui.destroy; main thread only.
 class EditorView final : private juce::ComponentListener
 {
@@ -29,7 +38,7 @@ public:
     bool hide();
 
 private:
-    // X11 sizes are in physical pixels; the editor's are logical, scaled by the display.
+    // Host window sizes are in physical pixels; the editor's are logical, scaled by the display.
     double pixelScale() const;
     uint32_t toPhysical (int logical) const;
     int toLogical (uint32_t physical) const;

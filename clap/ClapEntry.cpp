@@ -52,7 +52,13 @@ const void* QCLAP_ABI entryFactory (const char* factoryId)
 }
 } // namespace
 
-extern "C" __attribute__ ((visibility ("default"))) const clap_plugin_entry clap_entry {
+#if defined(_WIN32)
+ #define QC_CLAP_EXPORT __declspec (dllexport)
+#else
+ #define QC_CLAP_EXPORT __attribute__ ((visibility ("default")))
+#endif
+
+extern "C" QC_CLAP_EXPORT const clap_plugin_entry clap_entry {
     QCLAP_VERSION_INIT,
     entryInit,
     entryDeinit,

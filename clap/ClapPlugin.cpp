@@ -203,9 +203,9 @@ struct ClapPlugin::Callbacks
     static bool QCLAP_ABI guiIsApiSupported (const clap_plugin* p, const char* api, bool floating) { return from (p).guiSupported (api, floating); }
     static bool QCLAP_ABI guiPreferredApi (const clap_plugin*, const char** api, bool* floating)
     {
-        if (api == nullptr || floating == nullptr)
+        if (api == nullptr || floating == nullptr || nativeWindowApi == nullptr)
             return false;
-        *api = QCLAP_WINDOW_API_X11;
+        *api = nativeWindowApi;
         *floating = false;
         return true;
     }
@@ -739,12 +739,8 @@ bool ClapPlugin::loadState (const clap_istream& stream)
 //==============================================================================
 bool ClapPlugin::guiSupported (const char* api, bool isFloating) const
 {
-#if JUCE_LINUX || JUCE_BSD
-    return api != nullptr && ! isFloating && std::strcmp (api, QCLAP_WINDOW_API_X11) == 0 && processor->hasEditor();
-#else
-    juce::ignoreUnused (api, isFloating);
-    return false;
-#endif
+    return nativeWindowApi != nullptr && api != nullptr && ! isFloating && std::strcmp (api, nativeWindowApi) == 0
+           && processor->hasEditor();
 }
 
 } // namespace qclap

@@ -31,8 +31,13 @@ char* writeExponentDigits (int exponent, char* destination) noexcept
 
 double parseInCLocale (const char* text) noexcept
 {
+#if defined(_WIN32)
+    static const _locale_t locale = _create_locale (LC_ALL, "C");
+    return _strtod_l (text, nullptr, locale);
+#else
     static locale_t locale = newlocale (LC_ALL_MASK, "C", nullptr);
     return strtod_l (text, nullptr, locale);
+#endif
 }
 } // namespace
 

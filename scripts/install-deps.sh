@@ -13,4 +13,17 @@ $SUDO apt-get install -y -q --no-install-recommends \
   libcurl4-gnutls-dev libjpeg-dev libpng-dev zlib1g-dev libexpat1-dev libflac-dev libvorbis-dev libogg-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
   fonts-jetbrains-mono \
-  xvfb xauth valgrind ccache
+  xvfb xauth x11-utils valgrind ccache
+
+# The Windows deliverables: Debian's MinGW-w64 cross compiler, zlib for it, and Wine on the
+# virtual display to run them. libpng, libjpeg, expat and GoogleTest are cross-built from
+# Debian's own sources by scripts/build-windows.sh, which needs source lines for apt-get source.
+$SUDO apt-get install -y -q --no-install-recommends \
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev \
+  wine64 dpkg-dev
+if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src ' /etc/apt/sources.list; then
+  printf '%s\n' 'Types: deb-src' 'URIs: http://deb.debian.org/debian' 'Suites: bookworm bookworm-updates' \
+    'Components: main' 'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' \
+    | $SUDO tee /etc/apt/sources.list.d/qc-deb-src.sources >/dev/null
+  $SUDO apt-get update -q
+fi

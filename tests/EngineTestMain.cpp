@@ -1,20 +1,14 @@
-#include <gtest/gtest.h>
+#include "tests/TemporaryHome.h"
 
-#include <cstdlib>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 // The engine tests use no JUCE, but still never run with the real home folder.
 int main (int argc, char** argv)
 {
-    char pattern[] = "/tmp/quorvel-engine-test-home-XXXXXX";
-    const char* home = mkdtemp (pattern);
-    if (home == nullptr)
+    TemporaryHome home ("quorvel-engine-test-home");
+    if (! home.exists())
         return 2;
-    setenv ("HOME", home, 1);
 
     ::testing::InitGoogleTest (&argc, argv);
-    const int result = RUN_ALL_TESTS();
-
-    rmdir (home);
-    return result;
+    return RUN_ALL_TESTS();
 }

@@ -75,7 +75,9 @@ inline juce::File homeFolder()
 inline void expectInsideTemporaryHome (const juce::File& folder)
 {
     const auto home = homeFolder();
+#if ! defined(_WIN32) // Windows takes its user folders from the shell; its test run has a prefix of its own.
     ASSERT_TRUE (home.getFullPathName().startsWith ("/tmp/")) << home.getFullPathName();
+#endif
     ASSERT_TRUE (folder.isAChildOf (home)) << folder.getFullPathName();
 }
 } // namespace qctest

@@ -4,14 +4,20 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <dlfcn.h>
-#include <poll.h>
+#if defined(_WIN32)
+ #include <windows.h>
+#else
+ #include <X11/Xlib.h>
+ #include <dlfcn.h>
+ #include <poll.h>
+#endif
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <set>
+#include <string>
 
 using namespace clapTest;
 
@@ -26,11 +32,20 @@ class ClapModule : public ::testing::Test
 public:
     static void SetUpTestSuite()
     {
-        library = dlopen (QC_CLAP_PATH, RTLD_NOW | RTLD_LOCAL);
+        // A run on another machine than the build names the module's path itself.
+        const char* given = std::getenv ("QC_CLAP_PATH");
+        modulePath = given != nullptr ? given : QC_CLAP_PATH;
+#if defined(_WIN32)
+        library = LoadLibraryA (modulePath.c_str());
+        ASSERT_NE (library, nullptr) << "LoadLibrary failed: " << GetLastError();
+        entry = reinterpret_cast<const clap_plugin_entry*> (GetProcAddress (library, QCLAP_ENTRY_SYMBOL));
+#else
+        library = dlopen (modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE (library, nullptr) << dlerror();
         entry = static_cast<const clap_plugin_entry*> (dlsym (library, QCLAP_ENTRY_SYMBOL));
+#endif
         ASSERT_NE (entry, nullptr);
-        ASSERT_TRUE (entry->init (QC_CLAP_PATH));
+        ASSERT_TRUE (entry->init (modulePath.c_str()));
         factory = static_cast<const clap_plugin_factory*> (entry->get_factory (QCLAP_PLUGIN_FACTORY_ID));
     }
 
@@ -39,7 +54,11 @@ public:
         if (entry != nullptr)
             entry->deinit();
         if (library != nullptr)
+#if defined(_WIN32)
+            FreeLibrary (library);
+#else
             dlclose (library);
+#endif
         entry = nullptr;
         library = nullptr;
     }
@@ -119,12 +138,22 @@ public:
         bool active = false;
     };
 
+#if defined(_WIN32)
+    static HMODULE library;
+#else
     static void* library;
+#endif
+    static std::string modulePath;
     static const clap_plugin_entry* entry;
     static const clap_plugin_factory* factory;
 };
 
+#if defined(_WIN32)
+HMODULE ClapModule::library = nullptr;
+#else
 void* ClapModule::library = nullptr;
+#endif
+std::string ClapModule::modulePath;
 const clap_plugin_entry* ClapModule::entry = nullptr;
 const clap_plugin_factory* ClapModule::factory = nullptr;
 
@@ -695,6 +724,66 @@ TEST_F (ClapModule, InstancesLiveAndDieIndependently)
     EXPECT_EQ (b, a);
 }
 
+#if defined(_WIN32)
+TEST_F (ClapModule, TheEditorLivesInTheHostsWin32Window)
+{
+    const auto pump = []
+    {
+        MSG message;
+        while (PeekMessageA (&message, nullptr, 0, 0, PM_REMOVE))
+        {
+            TranslateMessage (&message);
+            DispatchMessageA (&message);
+        }
+    };
+
+    {
+        Instance inst;
+        auto* gui = extension<clap_plugin_gui> (inst.plugin, QCLAP_EXT_GUI);
+        ASSERT_NE (gui, nullptr);
+
+        EXPECT_TRUE (gui->is_api_supported (inst.plugin, QCLAP_WINDOW_API_WIN32, false));
+        EXPECT_FALSE (gui->is_api_supported (inst.plugin, QCLAP_WINDOW_API_WIN32, true));
+        EXPECT_FALSE (gui->is_api_supported (inst.plugin, QCLAP_WINDOW_API_X11, false));
+        const char* api = nullptr;
+        bool floating = true;
+        ASSERT_TRUE (gui->get_preferred_api (inst.plugin, &api, &floating));
+        EXPECT_STREQ (api, QCLAP_WINDOW_API_WIN32);
+        EXPECT_FALSE (floating);
+
+        ASSERT_TRUE (gui->create (inst.plugin, QCLAP_WINDOW_API_WIN32, false));
+        uint32_t width = 0, height = 0;
+        ASSERT_TRUE (gui->get_size (inst.plugin, &width, &height));
+        EXPECT_GT (width, 0u);
+        EXPECT_GT (height, 0u);
+
+        HWND parent = CreateWindowExA (0, "STATIC", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, (int) width,
+                                       (int) height, nullptr, nullptr, GetModuleHandleA (nullptr), nullptr);
+        ASSERT_NE (parent, nullptr);
+
+        clap_window window {};
+        window.api = QCLAP_WINDOW_API_WIN32;
+        window.win32 = parent;
+        ASSERT_TRUE (gui->set_parent (inst.plugin, &window));
+        ASSERT_TRUE (gui->show (inst.plugin));
+        pump();
+
+        HWND child = GetWindow (parent, GW_CHILD);
+        ASSERT_NE (child, nullptr) << "the editor's window sits inside the host's";
+        EXPECT_TRUE (IsWindowVisible (child));
+        RECT area {};
+        GetClientRect (child, &area);
+        EXPECT_NEAR ((double) (area.right - area.left), (double) width, 1.0);
+        EXPECT_NEAR ((double) (area.bottom - area.top), (double) height, 1.0);
+
+        EXPECT_TRUE (gui->hide (inst.plugin));
+        gui->destroy (inst.plugin);
+        pump();
+        EXPECT_EQ (GetWindow (parent, GW_CHILD), nullptr) << "the editor's window is gone with the editor";
+        DestroyWindow (parent);
+    }
+}
+#else
 TEST_F (ClapModule, TheEditorLivesInTheHostsX11Window)
 {
     Display* display = XOpenDisplay (nullptr);
@@ -788,3 +877,4 @@ TEST_F (ClapModule, TheEditorLivesInTheHostsX11Window)
 
     XCloseDisplay (display);
 }
+#endif
