@@ -23,6 +23,7 @@ set(QC_SOURCES
   state/CombFiles.cpp
   state/Generator.cpp
   widgets/Fonts.cpp
+  widgets/NamedTypeface.cpp
   widgets/ImageResources.cpp
   widgets/Logo.cpp
   widgets/CheckedImageDecoder.cpp

@@ -3,6 +3,7 @@
 #include "BinaryData.h"
 #include "ImageFileHeaders.h"
 #include "widgets/Fonts.h"
+#include "widgets/NamedTypeface.h"
 #include "widgets/ImageResources.h"
 #include "widgets/Logo.h"
 #include "widgets/Palette.h"
@@ -329,4 +330,57 @@ TEST (Resources, LogoRasterisedOncePerTint)
     }
     EXPECT_EQ (target.getPixelAt (4, 16).getAlpha(), 0);    // outside the centred square
     EXPECT_GT (target.getPixelAt (30, 18).getAlpha(), 0);   // on the sphere
+}
+
+// Fonts choose their typeface by family and style, whatever name the platform's loader gives a
+// face read from memory; the glyphs must still be the embedded files' own.
+TEST (Resources, EmbeddedFacesKeepTheirNamesAndGlyphs)
+{
+    struct Case { const char* id; const char* style; };
+    for (const auto& c : { Case { "JetBrainsMonoMedium_ttf", "Medium" }, Case { "JetBrainsMonoBold_ttf", "Bold" } })
+    {
+        SCOPED_TRACE (c.id);
+        int size = 0;
+        const char* data = BinaryData::getNamedResource (c.id, size);
+        ASSERT_NE (data, nullptr);
+        const auto names = qcui::readFontFileNames (data, (size_t) size);
+        EXPECT_EQ (names.family, "JetBrains Mono");
+        EXPECT_EQ (names.style, c.style);
+
+        const auto typeface = qcui::loadTypeface (c.id);
+        ASSERT_NE (typeface, nullptr);
+        EXPECT_EQ (typeface->getName(), "JetBrains Mono");
+        EXPECT_EQ (typeface->getStyle(), c.style);
+        // A monospaced face: a stand-in font would give these different widths.
+        EXPECT_GT (typeface->getStringWidth ("W"), 0.0f);
+        EXPECT_FLOAT_EQ (typeface->getStringWidth ("i"), typeface->getStringWidth ("W"));
+        juce::Path outline;
+        juce::Array<int> glyphs;
+        juce::Array<float> offsets;
+        typeface->getGlyphPositions ("Q", glyphs, offsets);
+        ASSERT_EQ (glyphs.size(), 1);
+        EXPECT_TRUE (typeface->getOutlineForGlyph (glyphs[0], outline));
+        EXPECT_FALSE (outline.isEmpty());
+    }
+
+    // The two weights draw different outlines.
+    const auto area = [] (const juce::Typeface::Ptr& t)
+    {
+        juce::Image image (juce::Image::SingleChannel, 64, 64, true);
+        {
+            juce::Graphics g (image);
+            g.setFont (juce::Font (t).withHeight (48.0f));
+            g.drawSingleLineText ("l", 8, 48);
+        }
+        int ink = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                ink += image.getPixelAt (x, y).getAlpha();
+        return ink;
+    };
+    EXPECT_GT (area (qcui::getTypeface (true)), area (qcui::getTypeface (false)) * 11 / 10);
+
+    const char garbage[] = "not a font file at all";
+    EXPECT_TRUE (qcui::readFontFileNames (garbage, sizeof (garbage)).family.isEmpty());
+    EXPECT_TRUE (qcui::readFontFileNames (nullptr, 0).family.isEmpty());
 }

@@ -1,4 +1,5 @@
 #include "widgets/Fonts.h"
+#include "widgets/NamedTypeface.h"
 
 #include "BinaryData.h"
 
@@ -51,6 +52,11 @@ juce::Typeface::Ptr loadTypeface (const char* resourceName)
     juce::Typeface::Ptr typeface = juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
     if (typeface == nullptr || typeface->getName().isEmpty())
         return nullptr;
+
+    // Fonts pick their typeface by family and style: keep the ones the file gives.
+    const auto names = readFontFileNames (data, (size_t) size);
+    if (names.family.isNotEmpty() && (typeface->getName() != names.family || typeface->getStyle() != names.style))
+        return new NamedTypeface (typeface, names);
     return typeface;
 }
 
