@@ -175,7 +175,9 @@ void QuorvelCombEditor::takeSnapshot()
     if (liveResizing || getWidth() <= 0)
         return;
 
-    const float contentScale = (float) getWidth() / (float) PanelLayout::designWidth;
+    // The scale the content is shown at: a resize that takes the first picture has already
+    // changed the width, but not yet the transform.
+    const float contentScale = content.getTransform().getScaleFactor();
     const float scale = juce::jlimit (0.25f, maxSnapshotScale,
                                       juce::jmax (1.0f, juce::Component::getApproximateScaleFactorForComponent (this))
                                           * contentScale);

@@ -92,6 +92,23 @@ TEST_F (EditorWindow, LiveResizeShowsOneSnapshotAndSettles)
     editor->removeFromDesktop();
 }
 
+// A resize that finds no picture yet takes it at the scale still shown, not the new one.
+TEST_F (EditorWindow, FirstSnapshotOfAResizeKeepsTheScaleShown)
+{
+    processor->setUiProperty ("uiScale", 0.75);
+    open();
+    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor->setVisible (true);
+    ASSERT_TRUE (editor->isShowing());
+    ASSERT_FALSE (Access::snapshot (*editor).isValid());
+
+    const float shown = juce::jmax (1.0f, juce::Component::getApproximateScaleFactorForComponent (editor.get())) * 0.75f;
+    editor->setSize (2170, 1265);
+    ASSERT_TRUE (Access::liveResizing (*editor));
+    EXPECT_EQ (Access::snapshot (*editor).getWidth(), juce::roundToInt (1240.0f * shown));
+    editor->removeFromDesktop();
+}
+
 TEST_F (EditorWindow, PanelArtworkIsRenderedOncePerPixelScale)
 {
     open();
