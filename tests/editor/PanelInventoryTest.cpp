@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "editor/PanelArtwork.h"
 #include "widgets/Palette.h"
 
 using namespace qceditortest;
@@ -180,5 +181,46 @@ TEST_F (PanelInventory, ControlsStackInTheirOrderWithTheirKeyStyles)
     }
     EXPECT_EQ (Access::hvLed (e).colour, qcui::Palette::alarmRed);
     EXPECT_EQ (Access::armedLed (e).colour, qcui::Palette::lfoColour);
+}
+
+int pixelsNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+{
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = image.getPixelAt (x, y);
+            const int d = std::abs (p.getRed() - colour.getRed()) + std::abs (p.getGreen() - colour.getGreen())
+                        + std::abs (p.getBlue() - colour.getBlue());
+            count += d < 60 ? 1 : 0;
+        }
+    return count;
+}
+
+TEST_F (PanelInventory, DynamicLabelsFollowTheCombAndThePage)
+{
+    const std::pair<int, const char*> titles[] { { -1, "DISPERSER 1" }, { 0, "DISPERSER 1" }, { 2, "DISPERSER 3" } };
+    for (const auto& t : titles)
+        EXPECT_EQ (PanelArtwork::disperserTitle (t.first), t.second);
+
+    open();
+    auto& e = *editor;
+    const juce::Rectangle<int> drag { 211, 609, 42, 14 }, letters { 246, 605, 176, 9 };
+    struct Case
+    {
+        int page;
+        juce::Colour drag;
+        bool letters;
+    };
+    const Case cases[] { { 1, qcui::Palette::envColour, true }, { 0, qcui::Palette::lfoColour, false } };
+    for (const auto& c : cases)
+    {
+        e.setModPage (c.page);
+        auto& content = Access::content (e);
+        const auto image = content.createComponentSnapshot (content.getLocalBounds(), true, 1.0f);
+        EXPECT_GT (pixelsNear (image, drag, c.drag), 8) << c.page;
+        EXPECT_EQ (pixelsNear (image, drag, c.page == 1 ? qcui::Palette::lfoColour : qcui::Palette::envColour), 0);
+        EXPECT_EQ (pixelsNear (image, letters, qcui::Palette::labelCream) > 8, c.letters) << c.page;
+    }
 }
 } // namespace
