@@ -18,6 +18,7 @@ TEST_F (EditorWindow, OpeningSizeFollowsTheStoredScaleAndWritesNone)
     };
     const Case cases[] {
         { juce::var(), 1240, 723 }, { 0.3, 744, 434 }, { 0.75, 930, 542 }, { 1.0, 1240, 723 }, { 2.0, 2170, 1265 },
+        { "nan", 1240, 723 }, // a damaged project: not a number reads as no scale
     };
     for (const auto& c : cases)
     {
