@@ -28,6 +28,23 @@ set(QC_SOURCES
 
 # The panel's controls and displays (namespace qcui).
 list(APPEND QC_SOURCES
+  widgets/LfoScreen.cpp
+  widgets/LfoJack.cpp
+  widgets/CombKnob.cpp
+  widgets/KeyDrawing.cpp
+  widgets/PillDrawing.cpp
+  widgets/LedDrawing.cpp
+  widgets/CombLookAndFeel.cpp
+  widgets/LockLook.cpp
+  widgets/SharedLookAndFeel.cpp
+  widgets/LaunchButton.cpp
+  widgets/Lcd.cpp
+  widgets/CombPanel.cpp
+  widgets/Led.cpp
+  widgets/KeySwitch.cpp
+  widgets/SelectorKnob.cpp
+  widgets/EnvScreen.cpp
+  widgets/Tube.cpp
 )
 
 # The editor window, its binding, refresh, menus and layout.

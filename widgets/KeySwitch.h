@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace qcui
+{
+// Three-position chrome key switch (SAFE, ARMED, NUKE) bound to a choice parameter.
+// The key only moves when the parameter reports back, so automation turns it too.
+class KeySwitch : public juce::Component,
+                  public juce::SettableTooltipClient
+{
+public:
+    explicit KeySwitch (juce::RangedAudioParameter& parameter);
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void paint (juce::Graphics&) override;
+
+    // Clamps to 0..2 and writes the position as one complete gesture.
+    void setPosition (int newPosition);
+
+    float getPosition() const noexcept { return position; }
+    float getKeyAngle() const noexcept { return keyAngle; }
+
+    static constexpr float turnPerStep = 0.85f;
+    static constexpr int pixelsPerStep = 24;
+    static constexpr int clickThreshold = 4;
+
+private:
+    void keySwitchParameterChanged (float value);
+
+    juce::ParameterAttachment attachment;
+    float keyAngle = 0.0f;
+    float position = 1.0f;
+    int dragStartPosition = 0;
+    bool dragging = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeySwitch)
+};
+} // namespace qcui
