@@ -2,6 +2,7 @@
 // stereo audio at 48 kHz in 64-sample sub-blocks.
 
 #include "engine/DspEngine.h"
+#include "engine/SimdLevel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,10 +50,17 @@ namespace
         return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
     }
 
+    // Argument -1: the instruction set prepare picks; 0, 1, 2: SSE2, AVX2, AVX-512.
     void runEngine (benchmark::State& state, const BlockParameters& params)
     {
         auto engine = std::make_unique<DspEngine>();
-        engine->prepare (sampleRate);
+        const auto choice = state.range (0);
+        if (choice >= 0 && ! isSimdLevelSupported ((SimdLevel) choice))
+        {
+            state.SkipWithError ("instruction set not available");
+            return;
+        }
+        engine->prepare (sampleRate, choice < 0 ? widestSimdLevel() : (SimdLevel) choice);
 
         std::vector<float> noise ((size_t) (blocksPerIteration * subBlock));
         uint32_t seed = 1;
@@ -98,7 +106,7 @@ namespace
     void maximumLoadState (benchmark::State& state) { runEngine (state, maximumLoad()); }
 }
 
-BENCHMARK (defaultState)->Unit (benchmark::kMillisecond);
-BENCHMARK (maximumLoadState)->Unit (benchmark::kMillisecond);
+BENCHMARK (defaultState)->ArgName ("simd")->Arg (-1)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (maximumLoadState)->ArgName ("simd")->Arg (-1)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -146,12 +146,43 @@ bool ParameterMap::valueToText (int index, double plain, char* out, uint32_t cap
     return true;
 }
 
+namespace
+{
+// A parameter's own reader turns any text into some value: words it does not know read
+// as 0, an unknown choice as the first one. A host must hear false instead, so a text
+// counts as read only when it shows the value it gave (ignoring case and blanks: "on",
+// "unison") or, for a parameter that is not a choice, holds a number ("12", "-3 dB").
+bool isReadable (const juce::AudioProcessorParameter& parameter, const juce::String& text, float normalised)
+{
+    const auto typed = text.trim();
+    if (typed.isEmpty())
+        return false;
+
+    if (parameter.getText (normalised, 1024).trim().equalsIgnoreCase (typed))
+        return true;
+
+    return dynamic_cast<const juce::AudioParameterChoice*> (&parameter) == nullptr
+           && typed.containsAnyOf ("0123456789");
+}
+} // namespace
+
 bool ParameterMap::textToValue (int index, const char* text, double& plainOut) const
 {
     if (index < 0 || index >= size() || text == nullptr)
         return false;
 
-    plainOut = toPlain (index, parameterAt (index).getValueForText (juce::String::fromUTF8 (text)));
+    // A host's text is read only when it is a sane length of valid UTF-8.
+    constexpr size_t maxTextBytes = 1024;
+    const auto length = strnlen (text, maxTextBytes + 1);
+    if (length > maxTextBytes || ! juce::CharPointer_UTF8::isValidString (text, (int) length))
+        return false;
+
+    const auto typed = juce::String::fromUTF8 (text, (int) length);
+    const auto normalised = parameterAt (index).getValueForText (typed);
+    if (! isReadable (parameterAt (index), typed, normalised))
+        return false;
+
+    plainOut = toPlain (index, normalised);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "clap/ClapNoteInput.h"
 #include "clap/ClapStateStreams.h"
+#include "processor/CheckedStateRestore.h"
 
 #include <cmath>
 #include <cstring>
@@ -716,19 +717,23 @@ bool ClapPlugin::saveState (const clap_ostream& stream)
 bool ClapPlugin::loadState (const clap_istream& stream)
 {
     juce::MemoryBlock block;
-    if (! readWholeStream (stream, block) || block.getSize() > (size_t) std::numeric_limits<int>::max())
+    if (! readWholeStream (stream, block, maxStateBytes))
         return false;
 
     // The host learns the restored values through a rescan, not as edits.
     stateLoadQuiet.thread.store (std::this_thread::get_id(), std::memory_order_relaxed);
     stateLoadQuiet.index.store (allParameters, std::memory_order_release);
-    processor->setStateInformation (block.getData(), (int) block.getSize());
+    bool restored = true;
+    if (auto* checked = dynamic_cast<CheckedStateRestore*> (processor.get()))
+        restored = checked->restoreStateInformation (block.getData(), (int) block.getSize());
+    else
+        processor->setStateInformation (block.getData(), (int) block.getSize());
     stateLoadQuiet.index.store (-1, std::memory_order_release);
 
-    if (hostParams != nullptr && hostParams->rescan != nullptr)
+    if (restored && hostParams != nullptr && hostParams->rescan != nullptr)
         hostParams->rescan (host, QCLAP_PARAM_RESCAN_VALUES);
 
-    return true;
+    return restored;
 }
 
 //==============================================================================

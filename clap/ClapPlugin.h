@@ -72,7 +72,9 @@ private:
 
     // state
     bool saveState (const clap_ostream& stream);
+    // False when the processor took nothing from the stream (an unreadable or foreign block).
     bool loadState (const clap_istream& stream);
+    static constexpr size_t maxStateBytes = 64u << 20; // far above any block the processor writes
 
     // gui
     bool guiSupported (const char* api, bool isFloating) const;

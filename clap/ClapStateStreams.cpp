@@ -19,7 +19,7 @@ bool writeWholeBlock (const clap_ostream& stream, const void* data, size_t size)
     return true;
 }
 
-bool readWholeStream (const clap_istream& stream, juce::MemoryBlock& out)
+bool readWholeStream (const clap_istream& stream, juce::MemoryBlock& out, size_t maxBytes)
 {
     out.reset();
     char chunk[16384];
@@ -31,6 +31,8 @@ bool readWholeStream (const clap_istream& stream, juce::MemoryBlock& out)
             return false;
         if (n == 0)
             return true;
+        if ((uint64_t) n > sizeof (chunk) || out.getSize() + (size_t) n > maxBytes)
+            return false;
         out.append (chunk, (size_t) n);
     }
 }

@@ -6,10 +6,12 @@ set(QC_SOURCES
   processor/ParameterLayout.cpp
   processor/ParameterText.cpp
   engine/BlockDriver.cpp
+  engine/LeadingNumber.cpp
   engine/LfoShape.cpp
   engine/LfoTable.cpp
   state/SideState.cpp
   state/PluginState.cpp
+  state/StrictXmlReader.cpp
   state/UndoSnapshot.cpp
   state/UndoHistory.cpp
   engine/ModulationSources.cpp
@@ -23,6 +25,7 @@ set(QC_SOURCES
   widgets/Fonts.cpp
   widgets/ImageResources.cpp
   widgets/Logo.cpp
+  widgets/CheckedImageDecoder.cpp
   widgets/SpecimenFrames.cpp
 )
 
@@ -31,6 +34,12 @@ list(APPEND QC_SOURCES
   widgets/LfoScreen.cpp
   widgets/LfoJack.cpp
   widgets/CombKnob.cpp
+  widgets/CombResponse.cpp
+  widgets/CrtScreen.cpp
+  widgets/CrtControlLook.cpp
+  widgets/CrtButton.cpp
+  widgets/CrtValue.cpp
+  widgets/VoicingPad.cpp
   widgets/KeyDrawing.cpp
   widgets/PillDrawing.cpp
   widgets/LedDrawing.cpp
@@ -49,6 +58,19 @@ list(APPEND QC_SOURCES
 
 # The editor window, its binding, refresh, menus and layout.
 list(APPEND QC_SOURCES
+  editor/PanelLayout.cpp
+  editor/PanelArtwork.cpp
+  editor/FreqTurningText.cpp
+  editor/RefreshTexts.cpp
+  editor/LaunchAnimation.cpp
+  editor/PresetMenus.cpp
+  editor/SliderDragGuard.cpp
+  editor/QuorvelCombEditor.cpp
+  editor/EditorWiring.cpp
+  editor/EditorLayout.cpp
+  editor/CombBinding.cpp
+  editor/DisplayRefresh.cpp
+  editor/MenusAndDialogs.cpp
 )
 
 # The plain C++ sound engine (no JUCE). Built as its own static library that the
@@ -56,5 +78,7 @@ list(APPEND QC_SOURCES
 set(QC_ENGINE_SOURCES
   engine/CombBank.cpp
   engine/Disperser.cpp
+  engine/DisperserStages.cpp
   engine/DspEngine.cpp
+  engine/SimdLevel.cpp
 )

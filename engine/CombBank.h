@@ -2,6 +2,7 @@
 
 #include "engine/CombBankRules.h"
 #include "engine/CombSettings.h"
+#include "engine/SimdLevel.h"
 
 #include <array>
 #include <cstdint>
@@ -26,22 +27,47 @@ public:
     void reset() noexcept;
     void process (float* left, float* right, int numSamples, const CombSettings& s) noexcept;
 
+    // Which vector instruction set the voices run on (the same output on each).
+    void setSimdLevel (SimdLevel level) noexcept;
+
     bool following = false;   // combs 2 and 3: side feed and level matching
     float tailSeconds = 0.0f; // handed in before every sub-block; 0 = no tail limit
 
 private:
     static constexpr int hilbertStages = 8;
+    static constexpr int voices = combVoiceCount;
 
-    // Four voices per vector; 16 voices in four vectors.
+    // One value per voice, 16 floats in a row on a cache line of their own;
+    // the per-sample loops read them 4, 8 or 16 at a time.
     typedef float Quad __attribute__ ((vector_size (16)));
     static constexpr int quads = combVoiceCount / 4;
-    using VoiceFloats = std::array<Quad, quads>;
+    struct alignas (64) VoiceFloats : std::array<Quad, quads> {};
     using VoiceInts = std::array<int32_t, combVoiceCount>;
 
     // One voice's entry (vector types share the alias set of their element type).
     static float& lane (VoiceFloats& a, int voice) noexcept { return reinterpret_cast<float*> (a.data())[voice]; }
     static float lane (const VoiceFloats& a, int voice) noexcept { return reinterpret_cast<const float*> (a.data())[voice]; }
     static void fill (VoiceFloats& a, float value) noexcept { a.fill (Quad { value, value, value, value }); }
+
+    // What the per-sample loop takes from the settings of the sub-block.
+    struct BlockConstants
+    {
+        float cP, cD;
+        float feedback, mix, normGain, coupling, drive, disperse, bend, duck; // smoothing targets
+        float blendTarget, maxDelay, dampStep, thinStep;
+        bool thinOn, spiralOn, rustOn;
+        float spiralCos, spiralSin, rustLevels, rustStep;
+        int32_t rustHold;
+    };
+
+    using SampleLoop = void (CombBank::*) (float*, float*, int, const BlockConstants&) noexcept;
+    void runSamplesSse2 (float* left, float* right, int numSamples, const BlockConstants& k) noexcept;
+    void runSamplesAvx2 (float* left, float* right, int numSamples, const BlockConstants& k) noexcept;
+    void runSamplesAvx512 (float* left, float* right, int numSamples, const BlockConstants& k) noexcept;
+    SampleLoop runSamples = nullptr, runFewVoices = nullptr;
+
+    static float* floats (VoiceFloats& a) noexcept { return reinterpret_cast<float*> (a.data()); }
+    static const float* floats (const VoiceFloats& a) noexcept { return reinterpret_cast<const float*> (a.data()); }
 
     void forgetVoice (int voice) noexcept;
     void updateTuning (const CombSettings& s) noexcept;
@@ -51,10 +77,14 @@ private:
     int32_t mask = 0;
 
     // Voices, one array entry per voice.
-    std::array<std::vector<float>, combVoiceCount> lines;
-    alignas (16) VoiceInts writeIndex {};
-    alignas (16) VoiceInts filledCount {};
-    alignas (16) VoiceInts crushCounter {};
+    // The voices' delay lines one after another, each mask + 1 samples and a
+    // copy of its first three past its end (so four taps are always side by
+    // side), padded to keep every line's start 16-byte aligned.
+    std::vector<float> lines;
+    int32_t lineStride() const noexcept { return mask + 1 + 4; }
+    alignas (64) VoiceInts writeIndex {};
+    alignas (64) VoiceInts filledCount {};
+    alignas (64) VoiceInts crushCounter {};
     VoiceFloats delay {}, delayTarget {};
     VoiceFloats gain {}, gainTarget {};
     VoiceFloats dampState {}, thinState {};
@@ -80,7 +110,7 @@ private:
     // Tuning of the last sub-block, reused while its inputs stay the same.
     struct TuningKey
     {
-        float freq = -1.0f, spread = 0.0f, stretch = 0.0f;
+        float freq = -1.0f, spread = 0.0f, stretch = 0.0f, damping = 0.0f, loopHp = 0.0f;
         int32_t density = 0, genome = 0;
         VoicingCurve voicing {};
         bool operator== (const TuningKey& other) const noexcept;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 
 constexpr int combVoiceCount = 16;
@@ -81,10 +82,7 @@ inline float voiceFrequency (int voice, float freq, float spread, float detune, 
 // about -41 dB at 0.02, silent below (a level that is not a number mutes too).
 inline float voicingGain (const VoicingCurve& curve, float frequency) noexcept
 {
-    const float e = std::log (std::max (frequency, 20.0f) / 20.0f) / 6.9077554f;
-    const float pos = e > 1.0f ? 47.0f : 47.0f * std::max (e, 0.0f);
-    const int band = std::min ((int) pos, 46);
-    const float level = curve[(size_t) band] + (curve[(size_t) band + 1] - curve[(size_t) band]) * (pos - (float) band);
+    const float level = voicingLevel (curve, frequency);
 
     if (! (level >= 0.02f))
         return 0.0f;
@@ -92,10 +90,56 @@ inline float voicingGain (const VoicingCurve& curve, float frequency) noexcept
     return std::pow (10.0f, (1.0f - level) * -42.0f / 20.0f);
 }
 
-// Loop length in samples of a voice at `frequency`, before the bank's clamp.
+// Loop length in samples of a voice at `frequency` without the loop filters'
+// share (see tunedLoopDelaySamples for the length the bank runs).
 inline float loopDelaySamples (float stretch, float frequency, double sampleRate) noexcept
 {
     return (float) ((double) std::max (stretch, 1.0f) * (sampleRate / (double) frequency));
+}
+
+// The loop filters' one-pole step (1 - e^(-2 pi fc / fs)).
+inline float loopFilterCoefficient (double cutoffHz, double sampleRate) noexcept
+{
+    return (float) (1.0 - std::exp (-2.0 * 3.141592653589793 * cutoffHz / sampleRate));
+}
+
+inline double dampingCutoffHz (float damping, double sampleRate) noexcept
+{
+    return std::min (0.45 * sampleRate, 20000.0 * std::pow (0.02, (double) damping));
+}
+
+inline double thinCutoffHz (float loopHp) noexcept
+{
+    return 20.0 * std::pow (100.0, (double) loopHp);
+}
+
+// Phase delay in samples that the damping and Thin filters add to one pass
+// round the loop at `frequency` (negative where Thin leads). The Disperse
+// all-pass is left out: moving the peaks is its purpose.
+inline double loopFilterPhaseDelaySamples (float frequency, double sampleRate, float damping, float loopHp) noexcept
+{
+    const double w = 2.0 * 3.141592653589793 * (double) frequency / sampleRate;
+    const std::complex<double> back = std::polar (1.0, -w);
+
+    const double b = loopFilterCoefficient (dampingCutoffHz (damping, sampleRate), sampleRate);
+    std::complex<double> filters = b / (1.0 - (1.0 - b) * back);
+
+    if (loopHp > 0.001f)
+    {
+        const double bt = loopFilterCoefficient (thinCutoffHz (loopHp), sampleRate);
+        filters *= 1.0 - bt / (1.0 - (1.0 - bt) * back);
+    }
+
+    return -std::arg (filters) / w;
+}
+
+// Loop length in samples that puts the loop's resonance on `frequency`: the
+// plain loop length less what the loop filters add at that frequency. This is
+// the delay the bank runs, before its clamp.
+inline float tunedLoopDelaySamples (float stretch, float frequency, double sampleRate, float damping, float loopHp) noexcept
+{
+    const double plain = (double) std::max (stretch, 1.0f) * (sampleRate / (double) frequency);
+    return (float) (plain - loopFilterPhaseDelaySamples (frequency, sampleRate, damping, loopHp));
 }
 
 // Feedback of voice `voice` with Tilt: the low voices ring longer than the high
@@ -121,18 +165,3 @@ inline float driftMultiplier (float phase, float drift) noexcept
     return 1.0f + std::sin (phase) * 0.025f * drift * drift;
 }
 
-inline double dampingCutoffHz (float damping, double sampleRate) noexcept
-{
-    return std::min (0.45 * sampleRate, 20000.0 * std::pow (0.02, (double) damping));
-}
-
-inline double thinCutoffHz (float loopHp) noexcept
-{
-    return 20.0 * std::pow (100.0, (double) loopHp);
-}
-
-// The loop filters' one-pole step (1 - e^(-2 pi fc / fs)).
-inline float loopFilterCoefficient (double cutoffHz, double sampleRate) noexcept
-{
-    return (float) (1.0 - std::exp (-2.0 * 3.141592653589793 * cutoffHz / sampleRate));
-}

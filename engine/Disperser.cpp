@@ -13,8 +13,13 @@ namespace
 
 Disperser::Disperser()
 {
-    inGain.fill (Lanes { 1.0f, 1.0f, 1.0f, 1.0f });
-    twoK.fill (Lanes { 2.0f, 2.0f, 2.0f, 2.0f });
+    setSimdLevel (widestSimdLevel());
+}
+
+void Disperser::setSimdLevel (SimdLevel level) noexcept
+{
+    runStages = disperserStageKernel (level);
+    tangents = tangentKernel (level);
 }
 
 void Disperser::prepare (double newSampleRate) noexcept
@@ -30,15 +35,15 @@ void Disperser::prepare (double newSampleRate) noexcept
 
 void Disperser::reset() noexcept
 {
-    ic1.fill (Lanes {});
-    ic2.fill (Lanes {});
+    ic1.fill (0.0f);
+    ic2.fill (0.0f);
 
     envelope = 0.0f;
     current = target = std::clamp (amount, 0.0f, 1.0f);
     levelComp = levelCompensationFor (current);
     rampRemaining = 0;
     updateCountdown = 0;
-    cachedStages = -1.0f;
+    readyStages = 0; // the next sample computes the coefficients anew
 }
 
 void Disperser::setParameters (float newAmount, float newFreq, float newSpread, float newZap, bool newPost) noexcept
@@ -58,115 +63,161 @@ void Disperser::setParameters (float newAmount, float newFreq, float newSpread, 
     }
 }
 
-void Disperser::processSample (float& left, float& right) noexcept
+void Disperser::process (float* left, float* right, int numSamples) noexcept
 {
-    if (rampRemaining > 0)
-    {
-        current += step;
-        if (--rampRemaining == 0)
-            current = target;
-        levelComp = levelCompensationFor (current);
-    }
-
-    const float level = (std::abs (left) + std::abs (right)) * 0.5f;
-    envelope = level + (envelope - level) * (level > envelope ? attack : release);
-
-    if (--updateCountdown <= 0)
-    {
-        updateCountdown = 16;
-        updateCoefficients();
-    }
-
-    if (stageCount == 0)
-        return;
-
-    typedef int32_t LaneBits __attribute__ ((vector_size (16)));
-    const LaneBits magnitude = { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff };
-    const Lanes tiny = { 1.0e-15f, 1.0e-15f, 1.0e-15f, 1.0e-15f };
-
-    // The chain's own guard against denormals: states below 1e-15 become 0 (a NaN stays).
-    auto flushTiny = [magnitude, tiny] (Lanes v)
-    {
-        const LaneBits small = (Lanes) ((LaneBits) v & magnitude) < tiny;
-        return (Lanes) ((LaneBits) v & ~small);
-    };
-
-    Lanes x = { left, right, 0.0f, 0.0f };
-    const int last = stageCount - 1;
-
-    for (int i = 0; i <= last; ++i)
-    {
-        const auto n = (size_t) i;
-        const Lanes s1 = ic1[n];
-        const Lanes s2 = ic2[n];
-
-        // bp = a1 ic1 + a2 (x - ic2), split so that the output waits on x only
-        // through one multiply and one subtraction.
-        const Lanes partial = a1[n] * s1 - a2[n] * s2;
-        const Lanes bp = partial + a2[n] * x;
-        ic1[n] = flushTiny (bp + bp - s1);
-        ic2[n] = flushTiny (s2 + twoG[n] * bp); // 2 lp - ic2, with lp = ic2 + g bp
-
-        Lanes y = inGain[n] * x - twoK[n] * partial; // x - 2k bp
-        if (i == last && weight[n] < 1.0f)
-            y = x + weight[n] * (y - x);
-        x = y;
-    }
-
-    left = x[0] * levelComp;
-    right = x[1] * levelComp;
+    for (int offset = 0; offset < numSamples; offset += maxBlock)
+        processBlock (left + offset, right + offset, std::min (maxBlock, numSamples - offset));
 }
 
-void Disperser::updateCoefficients() noexcept
+void Disperser::processBlock (float* left, float* right, int n) noexcept
 {
-    const float stageAmount = 48.0f * current;
-    stageCount = std::min (48, (int) std::ceil (stageAmount));
+    // First the per-sample schedule: ramp, envelope, coefficient updates and
+    // how many stages run with what weight. It depends only on the input, so
+    // the stages can then run over the whole sub-block at once.
+    alignas (64) float amountRev[maxBlock + 2 * pad] = {};
+    alignas (64) float runRev[maxBlock + 2 * pad] = {};
+    float levels[maxBlock];
+    int32_t counts[maxBlock];
+    int32_t setOf[maxBlock], prevSetOf[maxBlock], startOf[maxBlock];
 
+    int32_t previousSet = currentSet, setStart = 0;
+    int stagesToRun = 0;
+    float lowestAmount = (float) maxStages;
+
+    for (int t = 0; t < n; ++t)
+    {
+        if (rampRemaining > 0)
+        {
+            current += step;
+            if (--rampRemaining == 0)
+                current = target;
+            levelComp = levelCompensationFor (current);
+        }
+
+        const float level = (std::abs (left[t]) + std::abs (right[t])) * 0.5f;
+        envelope = level + (envelope - level) * (level > envelope ? attack : release);
+
+        if (--updateCountdown <= 0)
+        {
+            updateCountdown = 16;
+            if (updateCoefficients())
+            {
+                previousSet = currentSet;
+                currentSet = (currentSet + 1) % coefficientSets;
+                setStart = t;
+            }
+        }
+
+        // The stage amount follows the ramp sample by sample, so the last
+        // stage's weight glides and a stage joins or leaves only where its
+        // weight is 0. A few stages above the last one run unheard, so that a
+        // stage joins with states that already follow its input instead of
+        // ringing into the sound.
+        const float stageAmount = 48.0f * current;
+        stageCount = std::min (maxStages, (int) std::ceil (stageAmount));
+        const int running = stageCount > 0 ? std::min (maxStages, stageCount + warmStages) : 0;
+        if (running > readyStages)
+            computeStages (readyStages, running);
+
+        amountRev[pad + n - 1 - t] = stageAmount;
+        runRev[pad + n - 1 - t] = (float) running;
+        levels[t] = levelComp;
+        counts[t] = stageCount;
+        setOf[t] = currentSet;
+        prevSetOf[t] = previousSet;
+        startOf[t] = setStart;
+        stagesToRun = std::max (stagesToRun, running);
+        lowestAmount = std::min (lowestAmount, stageAmount);
+    }
+
+    if (stagesToRun > 0)
+    {
+        DisperserBlockPlan plan;
+        plan.numSamples = n;
+        plan.stagesToRun = stagesToRun;
+        plan.fullStages = (int) std::floor (lowestAmount);
+        plan.left = left;
+        plan.right = right;
+        plan.amountRev = amountRev;
+        plan.runRev = runRev;
+        plan.setOf = setOf;
+        plan.prevSetOf = prevSetOf;
+        plan.startOf = startOf;
+        plan.sets = sets.data();
+        plan.ic1 = ic1.data();
+        plan.ic2 = ic2.data();
+        runStages (plan);
+    }
+
+    // With no stage running a sample leaves unchanged, without the level compensation.
+    for (int t = 0; t < n; ++t)
+    {
+        if (counts[t] > 0)
+        {
+            left[t] *= levels[t];
+            right[t] *= levels[t];
+        }
+    }
+}
+
+bool Disperser::updateCoefficients() noexcept
+{
     const float d = std::clamp (spread, 0.0f, 1.0f);
     const float octaves = 0.3f + 5.0f * d;
     const float q = 0.6f + 2.2f * (1.0f - d);
     const float centre = freq * std::pow (2.0f, std::min (3.0f * envelope, 1.0f) * 4.0f * std::clamp (zap, 0.0f, 1.0f));
 
-    if (stageAmount == cachedStages && octaves == cachedOctaves && q == cachedQ && centre == cachedCentre)
-        return;
+    // Stages keep their coefficients while the band stays; stages that join
+    // later get those of the same band.
+    if (octaves == cachedOctaves && q == cachedQ && centre == cachedCentre && readyStages > 0)
+        return false;
 
-    cachedStages = stageAmount;
     cachedOctaves = octaves;
     cachedQ = q;
     cachedCentre = centre;
+    readyStages = 0;
+    return true;
+}
 
-    if (stageCount == 0)
-        return;
-
-    if (octaves != bandRatioOctaves)
+void Disperser::computeStages (int from, int to) noexcept
+{
+    if (cachedOctaves != bandRatioOctaves)
     {
-        bandRatioOctaves = octaves;
+        bandRatioOctaves = cachedOctaves;
         for (int i = 0; i < maxStages; ++i)
-            bandRatio[(size_t) i] = std::pow (2.0f, ((float) i / 47.0f - 0.5f) * octaves);
+            bandRatio[(size_t) i] = std::pow (2.0f, ((float) i / 47.0f - 0.5f) * cachedOctaves);
     }
 
     const auto fmax = (float) (0.49 * sampleRate);
-    const float damping = 1.0f / std::max (q, 0.05f);
+    const float damping = 1.0f / std::max (cachedQ, 0.05f);
     const double radiansPerHz = 3.141592653589793 / sampleRate;
 
-    for (int i = 0; i < stageCount; ++i)
+    // The tangents in groups of eight; the spare slots hold a harmless argument.
+    constexpr int group = 8;
+    alignas (64) double arguments[maxStages + group], g[maxStages + group];
+    const int count = (to - from + group - 1) / group * group;
+    for (int k = 0; k < count; ++k)
     {
-        const auto n = (size_t) i;
-        weight[n] = std::clamp (stageAmount - (float) i, 0.0f, 1.0f);
-
-        float f = centre * bandRatio[n];
+        const int i = from + k;
+        float f = i < to ? cachedCentre * bandRatio[(size_t) i] : 1000.0f;
         f = f > fmax ? fmax : std::max (f, 5.0f);
-
-        const auto g = (float) std::tan (radiansPerHz * (double) f);
-        const float c1 = 1.0f / (1.0f + g * (g + damping));
-        const float c2 = g * c1;
-        const float k2 = 2.0f * damping;
-        const float gain = 1.0f - k2 * c2;
-        const float g2 = 2.0f * g;
-        a1[n] = Lanes { c1, c1, c1, c1 };
-        a2[n] = Lanes { c2, c2, c2, c2 };
-        twoK[n] = Lanes { k2, k2, k2, k2 };
-        inGain[n] = Lanes { gain, gain, gain, gain };
-        twoG[n] = Lanes { g2, g2, g2, g2 };
+        arguments[k] = radiansPerHz * (double) f;
     }
+    tangents (arguments, g, count);
+
+    auto& set = sets[(size_t) currentSet];
+    for (int i = from; i < to; ++i)
+    {
+        const auto gain = (float) g[i - from];
+        const float c1 = 1.0f / (1.0f + gain * (gain + damping));
+        const float c2 = gain * c1;
+        const float k2 = 2.0f * damping;
+        set.a1[i] = c1;
+        set.a2[i] = c2;
+        set.twoK[i] = k2;
+        set.inGain[i] = 1.0f - k2 * c2;
+        set.twoG[i] = 2.0f * gain;
+    }
+
+    readyStages = std::max (readyStages, to);
 }

@@ -1,15 +1,19 @@
 #pragma once
 
+#include "engine/DisperserStages.h"
+#include "engine/SimdLevel.h"
+
 #include <array>
 #include <cstdint>
 
 // A chain of up to 48 second-order all-pass stages per channel spread over a
 // band of octaves: leaves the magnitude alone and smears the signal in time.
-// Both channels share the coefficients and run side by side in vector lanes.
+// Both channels share the coefficients.
 class Disperser
 {
 public:
-    static constexpr int maxStages = 48;
+    static constexpr int maxStages = disperserStages;
+    static constexpr int warmStages = 8; // stages run unheard above the last one
 
     Disperser();
 
@@ -17,16 +21,25 @@ public:
     void reset() noexcept;
     void setParameters (float newAmount, float newFreq, float newSpread, float newZap, bool newPost) noexcept;
     bool isRunning() const noexcept { return current > 0.0f || target > 0.0f; }
-    void processSample (float& left, float& right) noexcept;
+    void process (float* left, float* right, int numSamples) noexcept;
+    void processSample (float& left, float& right) noexcept { process (&left, &right, 1); }
+
+    // Which vector instruction set the stages run on (the same output on each).
+    void setSimdLevel (SimdLevel level) noexcept;
 
     int getStageCount() const noexcept { return stageCount; }
     float getLevelCompensation() const noexcept { return levelComp; }
 
 private:
-    // Lane 0 left, lane 1 right; lanes 2 and 3 ride along unused.
-    typedef float Lanes __attribute__ ((vector_size (16)));
+    static constexpr int maxBlock = DisperserBlockPlan::maxBlock;
+    static constexpr int pad = DisperserBlockPlan::pad;
+    // Sets in use: the one a sub-block starts with and up to four more (one
+    // per coefficient update), plus one to spare.
+    static constexpr int coefficientSets = 6;
 
-    void updateCoefficients() noexcept;
+    void processBlock (float* left, float* right, int numSamples) noexcept;
+    bool updateCoefficients() noexcept; // true when the band moved
+    void computeStages (int from, int to) noexcept;
 
     double sampleRate = 48000.0;
 
@@ -36,14 +49,10 @@ private:
     float zap = 0.0f;
     bool post = false;
 
-    // State-variable stages: integrator states per channel, coefficients shared
-    // by both channels and stored ready-spread over the lanes. With
-    // inGain = 1 - 2k a2 and twoK = 2k a stage's output waits on its input
-    // through one multiply and one subtraction; twoG = 2g updates the second
-    // integrator from the band-pass output alone (a2 ic1 + a3 (x - ic2) = g bp).
-    std::array<Lanes, maxStages> ic1 {}, ic2 {};
-    std::array<Lanes, maxStages> a1 {}, a2 {}, inGain {}, twoK {}, twoG {};
-    std::array<float, maxStages> weight {};
+    // Integrator states, 48 stages of the left channel then 48 of the right.
+    alignas (64) std::array<float, 2 * maxStages> ic1 {}, ic2 {};
+    std::array<DisperserStageSet, coefficientSets> sets {};
+    int32_t currentSet = 0;
 
     // Octave position of each stage within the band, for the last band width.
     std::array<float, maxStages> bandRatio {};
@@ -55,10 +64,16 @@ private:
     float current = 0.0f, target = 0.0f, step = 0.0f;
     float levelComp = 1.0f;
 
-    float cachedStages = -1.0f, cachedOctaves = 0.0f, cachedQ = 0.0f, cachedCentre = 0.0f;
+    // Band of the last coefficient update; stages below readyStages hold its
+    // coefficients in the current set.
+    float cachedOctaves = 0.0f, cachedQ = 0.0f, cachedCentre = 0.0f;
+    int32_t readyStages = 0;
 
     int32_t rampLen = 64;
     int32_t rampRemaining = 0;
     int32_t updateCountdown = 0;
     int32_t stageCount = 0;
+
+    DisperserStageKernel runStages = nullptr;
+    TangentKernel tangents = nullptr;
 };

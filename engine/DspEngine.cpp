@@ -31,9 +31,16 @@ float clipShape (int32_t mode, float x) noexcept
     }
 }
 
-void DspEngine::prepare (double newSampleRate)
+void DspEngine::prepare (double newSampleRate, SimdLevel level)
 {
     sampleRate = newSampleRate;
+
+    for (auto& comb : combs)
+        comb.setSimdLevel (level);
+    for (auto& d : preDispersers)
+        d.setSimdLevel (level);
+    for (auto& d : postDispersers)
+        d.setSimdLevel (level);
 
     for (auto& comb : combs)
         comb.prepare (sampleRate);
@@ -213,14 +220,12 @@ void DspEngine::process (float* left, float* right, int numSamples, const BlockP
         combs[j].tailSeconds = (tail > 0.0f && quietCount >= holdLen) ? tail : 0.0f;
 
         if (preDispersers[j].isRunning())
-            for (int i = 0; i < n; ++i)
-                preDispersers[j].processSample (a[i], b[i]);
+            preDispersers[j].process (a, b, n);
 
         combs[j].process (a, b, n, p.combs[j]);
 
         if (postDispersers[j].isRunning())
-            for (int i = 0; i < n; ++i)
-                postDispersers[j].processSample (a[i], b[i]);
+            postDispersers[j].process (a, b, n);
 
         if (fading)
         {

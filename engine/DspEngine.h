@@ -3,6 +3,7 @@
 #include "engine/CombBank.h"
 #include "engine/CombSettings.h"
 #include "engine/Disperser.h"
+#include "engine/SimdLevel.h"
 
 #include <array>
 #include <cstdint>
@@ -17,7 +18,9 @@ public:
 
     DspEngine() = default;
 
-    void prepare (double newSampleRate);
+    // The hot loops run on the widest vector instructions the processor has,
+    // unless told otherwise; every choice gives the same output bit for bit.
+    void prepare (double newSampleRate, SimdLevel level = widestSimdLevel());
     void reset() noexcept;
     void clear() noexcept;
 

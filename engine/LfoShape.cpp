@@ -1,6 +1,9 @@
 #include "engine/LfoShape.h"
 
+#include "engine/LeadingNumber.h"
+
 #include <cmath>
+#include <cstring>
 
 namespace qc
 {
@@ -9,15 +12,25 @@ namespace
 {
     // JUCE's number parsing accepts "nan" and "inf"; such a field makes the whole
     // item unusable rather than poisoning the table.
-    bool parsePoint (const juce::String& item, LfoPoint& point)
+    bool parsePoint (const char* begin, const char* end, LfoPoint& point)
     {
-        const auto fields = juce::StringArray::fromTokens (item, ",", "");
-        if (fields.size() != 3)
+        // Exactly three fields: two commas.
+        const char* commas[2];
+        int found = 0;
+        for (const char* p = begin; p < end; ++p)
+        {
+            if (*p != ',')
+                continue;
+            if (found == 2)
+                return false;
+            commas[found++] = p;
+        }
+        if (found != 2)
             return false;
 
-        const float x = fields[0].getFloatValue();
-        const float y = fields[1].getFloatValue();
-        const float curve = fields[2].getFloatValue();
+        const float x = (float) readLeadingNumber (begin, commas[0]);
+        const float y = (float) readLeadingNumber (commas[0] + 1, commas[1]);
+        const float curve = (float) readLeadingNumber (commas[1] + 1, end);
         if (! (std::isfinite (x) && std::isfinite (y) && std::isfinite (curve)))
             return false;
 
@@ -31,26 +44,23 @@ LfoShape LfoShape::fromString (const juce::String& text)
     LfoShape result;
     std::vector<LfoPoint> collected;
 
-    // Walk the ";"-separated items by hand so that an enormous text stops being
-    // read once the point limit is reached. Same items as StringArray::fromTokens:
-    // empty text has none, a trailing ";" adds an empty one.
-    if (text.isNotEmpty())
+    // One pass over the bytes: items end at ";" (empty text has none, a trailing ";"
+    // adds an empty one). Reading stops after maxPoints items, kept or not, so a long
+    // run of unusable items cannot cost more than the text's length once.
+    const char* p = text.toRawUTF8();
+    const char* const end = p + text.getNumBytesAsUTF8();
+    for (int items = 0; p < end && items < maxPoints; ++items)
     {
-        int start = 0;
-        for (;;)
-        {
-            const int end = text.indexOfChar (start, ';');
-            LfoPoint point;
-            if (parsePoint (text.substring (start, end < 0 ? text.length() : end), point))
-            {
-                collected.push_back (point);
-                if ((int) collected.size() >= maxPoints)
-                    break;
-            }
-            if (end < 0)
-                break;
-            start = end + 1;
-        }
+        const auto* semicolon = static_cast<const char*> (std::memchr (p, ';', (size_t) (end - p)));
+        const char* itemEnd = semicolon != nullptr ? semicolon : end;
+
+        LfoPoint point;
+        if (parsePoint (p, itemEnd, point))
+            collected.push_back (point);
+
+        if (semicolon == nullptr)
+            break;
+        p = semicolon + 1;
     }
 
     if (collected.size() >= 2)

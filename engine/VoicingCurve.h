@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 // 48 band levels (0..1) over 20 Hz .. 20 kHz on a logarithmic axis; band k sits
 // at 20 * 1000^(k / 47) Hz.
@@ -14,4 +16,15 @@ constexpr VoicingCurve makeFlatVoicingCurve() noexcept
     for (auto& level : curve)
         level = 1.0f;
     return curve;
+}
+
+// The curve's level at `frequency`: its place on the band axis, read linearly
+// between the two neighbouring bands. The comb bank turns it into a voice gain,
+// the curve display draws it as it is.
+inline float voicingLevel (const VoicingCurve& curve, float frequency) noexcept
+{
+    const float e = std::log (std::max (frequency, 20.0f) / 20.0f) / 6.9077554f;
+    const float pos = e > 1.0f ? 47.0f : 47.0f * std::max (e, 0.0f);
+    const int band = std::min ((int) pos, 46);
+    return curve[(size_t) band] + (curve[(size_t) band + 1] - curve[(size_t) band]) * (pos - (float) band);
 }

@@ -5,6 +5,7 @@
 #include "engine/DspEngine.h"
 #include "engine/LfoTable.h"
 #include "engine/VoicingCurve.h"
+#include "processor/CheckedStateRestore.h"
 #include "processor/CombParameterAccess.h"
 #include "processor/ParameterIds.h"
 #include "state/UndoSnapshot.h"
@@ -20,7 +21,8 @@
 class UndoTransaction;
 
 class QuorvelCombProcessor : public juce::AudioProcessor,
-                             public juce::AudioProcessorParameter::Listener
+                             public juce::AudioProcessorParameter::Listener,
+                             public CheckedStateRestore
 {
 public:
     QuorvelCombProcessor();
@@ -46,6 +48,7 @@ public:
     void changeProgramName (int, const juce::String&) override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    bool restoreStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     void parameterValueChanged (int, float) override {}
@@ -106,6 +109,10 @@ public:
     // Every side-state read and write takes undoLock (re-entrant), because a
     // host's state calls may arrive on another thread. Never on the audio thread.
     juce::ValueTree getUiState();
+    // One key of the side state, read or written under the lock, so the editor never reads
+    // the tree while a host thread restores it.
+    juce::var getUiProperty (const juce::Identifier& key, const juce::var& fallback) const;
+    void setUiProperty (const juce::Identifier& key, const juce::var& value);
     qc::LfoShape getLfoShape (int comb) const;
     void setLfoShape (int comb, const qc::LfoShape& shape);
     VoicingCurve getVoicing (int comb) const;

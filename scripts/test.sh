@@ -7,3 +7,8 @@ bash scripts/install-deps.sh
 bash scripts/build.sh
 xvfb-run -a -s "-screen 0 1920x1080x24" \
   ctest --test-dir build --output-on-failure -j "${QC_JOBS:-$(nproc)}"
+# The hostile-input tests once more, with the address and undefined-behaviour sanitizers.
+# Only the system's own code is rebuilt; the framework's modules come from the compiler cache.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Release -DQC_SANITIZE=ON -DQC_BUILD_BENCH=OFF
+cmake --build build-asan -j "${QC_JOBS:-$(nproc)}" --target qc_hostile_tests
+ctest --test-dir build-asan --output-on-failure -j "${QC_JOBS:-$(nproc)}"

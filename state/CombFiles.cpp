@@ -2,6 +2,7 @@
 
 #include "processor/QuorvelCombProcessor.h"
 #include "state/PresetFileRules.h"
+#include "state/StrictXmlReader.h"
 #include "state/UndoTransaction.h"
 
 namespace
@@ -100,7 +101,7 @@ bool QuorvelCombProcessor::loadCombFile (int comb, const juce::File& file)
 {
     comb = juce::jlimit (0, 2, comb);
 
-    const auto xml = juce::parseXML (file);
+    const auto xml = qc::readStrictXmlFile (file);
     if (xml == nullptr || ! qc::hasRootTag (*xml, combRootTag))
         return false;
 

@@ -1,4 +1,5 @@
 #include "processor/QuorvelCombProcessor.h"
+#include "state/StrictXmlReader.h"
 
 #include <cmath>
 #include <vector>
@@ -68,13 +69,22 @@ void QuorvelCombProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void QuorvelCombProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    restoreStateInformation (data, sizeInBytes);
+}
+
+bool QuorvelCombProcessor::restoreStateInformation (const void* data, int sizeInBytes)
+{
+    // Read and checked before any lock is taken: the block touches nothing of ours until
+    // it has passed whole.
+    const auto xml = qc::readStrictXmlBlock (data, sizeInBytes);
+    const bool restored = xml != nullptr && xml->getTagName() == parameters.state.getType().toString();
+
     // Raised before the lock is taken: see stateRestoreInProgress.
     stateRestoreInProgress.store (true, std::memory_order_release);
     const juce::ScopeGuard lowerFlag { [this] { stateRestoreInProgress.store (false, std::memory_order_release); } };
     const juce::ScopedLock lock (undoLock);
 
-    if (auto xml = getXmlFromBinary (data, sizeInBytes);
-        xml != nullptr && xml->getTagName() == parameters.state.getType().toString())
+    if (restored)
     {
         bool hasPerCombDispersers = false;
         for (auto* child : xml->getChildIterator())
@@ -101,6 +111,7 @@ void QuorvelCombProcessor::setStateInformation (const void* data, int sizeInByte
         publishVoicing (comb);
     }
     refreshBipolarFlags();
+    return restored;
 }
 
 void QuorvelCombProcessor::migrateSingleDisperser (const ParameterSetter& setter)

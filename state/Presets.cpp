@@ -2,6 +2,7 @@
 
 #include "state/FactoryPresets.h"
 #include "state/PresetFileRules.h"
+#include "state/StrictXmlReader.h"
 #include "state/UndoTransaction.h"
 #include "state/VoicingText.h"
 
@@ -116,7 +117,7 @@ bool QuorvelCombProcessor::savePreset (const juce::String& typedName)
 
 bool QuorvelCombProcessor::loadPresetFile (const juce::File& file)
 {
-    const auto xml = juce::parseXML (file);
+    const auto xml = qc::readStrictXmlFile (file);
     if (xml == nullptr || ! qc::hasRootTag (*xml, presetRootTag))
         return false;
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <memory>
 #include <vector>
 
@@ -157,6 +158,35 @@ TEST (CombBankRules, TiltAndLoopRules)
     EXPECT_NEAR (driftRateHz (0.2f, 1.0f), 0.5f, 1.0e-6f);
 }
 
+TEST (CombBankRules, TunedLoopDelayMakesOnePassAWholeNumberOfTurns)
+{
+    // What the curve display draws: at the voice's frequency, the loop filters'
+    // phase plus the tuned delay's add up to whole turns (stretch turns), so
+    // the drawn peak sits where the bank's loop resonates.
+    const double pi = 3.141592653589793;
+    for (double rate : { 44100.0, 96000.0 })
+        for (float damping : { 0.0f, 0.3f, 1.0f })
+            for (float loopHp : { 0.0f, 0.5f })
+                for (float stretch : { 1.0f, 3.0f })
+                    for (float f : { 20.0f, 300.0f, 4000.0f })
+                    {
+                        const double w = 2.0 * pi * f / rate;
+                        const std::complex<double> back = std::polar (1.0, -w);
+                        const double b = loopFilterCoefficient (dampingCutoffHz (damping, rate), rate);
+                        std::complex<double> filters = b / (1.0 - (1.0 - b) * back);
+                        if (loopHp > 0.001f)
+                        {
+                            const double bt = loopFilterCoefficient (thinCutoffHz (loopHp), rate);
+                            filters *= 1.0 - bt / (1.0 - (1.0 - bt) * back);
+                        }
+                        const double turns = (w * tunedLoopDelaySamples (stretch, f, rate, damping, loopHp) - std::arg (filters)) / (2.0 * pi);
+                        EXPECT_NEAR (turns, stretch, 1.0e-5) << rate << " " << damping << " " << loopHp << " " << stretch << " " << f;
+                    }
+
+    // Without filters worth the name the tuned delay is the plain one.
+    EXPECT_NEAR (tunedLoopDelaySamples (1.0f, 20.0f, 48000.0, 0.0f, 0.0f), loopDelaySamples (1.0f, 20.0f, 48000.0), 0.2f);
+}
+
 TEST (CombBank, ProcessBeforePrepareLeavesAudioAlone)
 {
     CombBank bank;
@@ -184,8 +214,6 @@ TEST (CombBank, SingleVoiceEchoesAtItsPeriodAndDecaysByTheFeedback)
         const float f0 = voiceFrequency (0, c.freq, s.spread, table.detune[0], sr);
         const double period = loopDelaySamples (1.0f, f0, sr);
 
-        // The lines read as silence until they hold more than the delay, so the
-        // impulse comes once they have filled.
         const size_t start = 2000;
         std::vector<float> input (start + 8000, 0.0f);
         input[start] = 0.001f;
@@ -211,7 +239,7 @@ TEST (CombBank, SingleVoiceEchoesAtItsPeriodAndDecaysByTheFeedback)
         for (size_t k = 1; k < area.size(); ++k)
             EXPECT_NEAR (area[k] / area[k - 1], c.feedback, 0.01) << c.freq << " echo " << k;
 
-        // The loop's damping filter adds under a tenth of a sample per pass.
+        // The loop's delay is shortened by what its damping filter adds.
         for (size_t k = 0; k < centre.size(); ++k)
             EXPECT_NEAR (centre[k], (double) (k + 1) * period, 0.5 + 0.1 * (double) (k + 1)) << c.freq << " echo " << k;
     }
@@ -382,4 +410,113 @@ TEST (CombBank, LongLinesKeepFractionalDelays)
 
     for (size_t n = 0; n < 1000; ++n)
         ASSERT_NEAR (out[late + n], out[early + n], 2.0e-7f) << n;
+}
+
+namespace
+{
+    // Area and centre of each of the first `count` echoes of an impulse at
+    // `start`, in windows of one period around k periods after it.
+    struct Echo
+    {
+        double area, centre;
+    };
+
+    std::vector<Echo> echoes (const std::vector<float>& wet, size_t start, double period, int count)
+    {
+        std::vector<Echo> result;
+        for (int k = 1; k <= count; ++k)
+        {
+            const auto begin = start + (size_t) std::lround ((k - 0.5) * period);
+            const auto end = start + (size_t) std::lround ((k + 0.5) * period);
+            double a = 0.0, m = 0.0;
+            for (size_t n = begin; n < end; ++n)
+            {
+                a += wet[n];
+                m += wet[n] * (double) (n - start);
+            }
+            result.push_back ({ a, m / a });
+        }
+        return result;
+    }
+}
+
+TEST (CombBank, HitRightAfterPrepareOrClearRingsLikeALaterOne)
+{
+    // An impulse on the very first sample comes round the loop like one a
+    // second later; after a clear the same holds, and nothing of what the
+    // lines held before it is heard.
+    struct Case { float freq; float feedback; int density; };
+    for (auto c : { Case { 480.0f, 0.8f, 1 }, Case { 97.0f, 0.95f, 1 }, Case { 3100.0f, -0.7f, 1 }, Case { 220.0f, 0.9f, 16 } })
+    {
+        auto s = singleVoice (c.freq, c.feedback);
+        s.density = c.density;
+        const auto table = makeVoiceRandomTable (1);
+        const double period = tunedLoopDelaySamples (1.0f, voiceFrequency (0, c.freq, s.spread, table.detune[0], sr), sr, s.damping, s.loopHp);
+        const size_t later = (size_t) sr, length = 24000;
+
+        std::vector<float> first (length, 0.0f), second (later + length, 0.0f);
+        first[0] = 0.01f;
+        second[later] = 0.01f;
+
+        auto fresh = preparedBank();
+        const auto wetFirst = undoDcBlocker (run (*fresh, first, s));
+        auto settled = preparedBank();
+        const auto wetSecond = undoDcBlocker (run (*settled, second, s));
+
+        const auto a = echoes (wetFirst, 0, period, 5);
+        const auto b = echoes (wetSecond, later, period, 5);
+        for (size_t k = 0; k < a.size(); ++k)
+        {
+            EXPECT_GT (std::abs (a[k].area), 1.0e-6) << c.freq << " echo " << k + 1;
+            EXPECT_NEAR (20.0 * std::log10 (std::abs (a[k].area / b[k].area)), 0.0, 0.1) << c.freq << " echo " << k + 1;
+            EXPECT_NEAR (a[k].centre, b[k].centre, 0.01) << c.freq << " echo " << k + 1;
+        }
+
+        // A bank full of a loud ring, cleared, then hit: exactly what a fresh bank gives.
+        auto used = preparedBank();
+        std::vector<float> noiseIn (later);
+        testsignal::Noise noise;
+        for (auto& x : noiseIn)
+            x = noise.next (0.8f);
+        run (*used, noiseIn, s);
+        used->clear();
+        EXPECT_EQ (run (*used, first, s), run (*preparedBank(), first, s)) << c.freq;
+    }
+}
+
+TEST (CombBank, LoopResonanceSitsOnTheVoiceFrequency)
+{
+    // The damping (and Thin) filters inside the loop add their phase delay to
+    // each pass; the loop delay takes it back, so the loop's resonance - where
+    // a pass returns the signal in phase - falls on the voice's frequency.
+    // Measured from the bank's response to a small impulse: with the output DC
+    // blocker undone, its phase crosses 0 exactly there.
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+        for (float damping : { 0.0f, 0.3f, 0.6f })
+            for (float freq : { 20.0f, 55.0f, 110.0f, 440.0f, 1000.0f, 2500.0f, 5000.0f })
+            {
+                auto s = singleVoice (freq, 0.5f);
+                s.damping = damping;
+                const auto table = makeVoiceRandomTable (1);
+                const double f0 = voiceFrequency (0, freq, s.spread, table.detune[0], rate);
+                const double period = rate / f0;
+
+                std::vector<float> input ((size_t) (40.0 * period) + 64, 0.0f);
+                input[0] = 1.0e-3f;
+                auto bank = preparedBank (rate);
+                const auto wet = undoDcBlocker (run (*bank, input, s));
+
+                auto phaseAt = [&] (double f) { return std::arg (testsignal::dft (wet, f, rate)); };
+                double lo = f0 * std::pow (2.0, -30.0 / 1200.0), hi = f0 * std::pow (2.0, 30.0 / 1200.0);
+                ASSERT_GT (phaseAt (lo), 0.0) << rate << " " << damping << " " << freq;
+                ASSERT_LT (phaseAt (hi), 0.0) << rate << " " << damping << " " << freq;
+                for (int step = 0; step < 24; ++step)
+                {
+                    const double mid = 0.5 * (lo + hi);
+                    (phaseAt (mid) > 0.0 ? lo : hi) = mid;
+                }
+
+                EXPECT_NEAR (1200.0 * std::log2 (0.5 * (lo + hi) / f0), 0.0, 1.0)
+                    << rate << " Hz, damping " << damping << ", " << freq << " Hz";
+            }
 }

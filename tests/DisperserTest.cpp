@@ -1,4 +1,6 @@
 #include "engine/Disperser.h"
+#include "engine/DisperserStages.h"
+#include "engine/SimdLevel.h"
 #include "SignalAnalysis.h"
 
 #include <gtest/gtest.h>
@@ -157,4 +159,62 @@ TEST (Disperser, ZapAndExtremesStayFiniteAndAllPass)
     }
     // Moving coefficients make it only roughly all-pass.
     EXPECT_NEAR (outEnergy / inEnergy, std::pow (10.0, -8.4 / 20.0), 0.2);
+}
+
+TEST (Disperser, AmountJumpsGlideWithoutSteps)
+{
+    // Amount jumps between 0 and 1 (every `hold` sub-blocks) under a 220 Hz
+    // sine: the chain's output moves from sample to sample no more than three
+    // times the sine does. (A chain that stopped at 0 restarts from the states
+    // it left, which ring a little when the band sits on the tone itself, so
+    // that case jumps once.)
+    struct Case { float freq, spread; int hold; };
+    for (auto c : { Case { 1500.0f, 0.4f, 75 }, Case { 5000.0f, 1.0f, 75 }, Case { 400.0f, 0.0f, 40 }, Case { 220.0f, 0.0f, 600 } })
+    {
+        Disperser d;
+        d.prepare (sr);
+        double dryStep = 0.0, wetStep = 0.0;
+        float prevDry = 0.0f, prevWet = 0.0f;
+        for (int block = 0; block < 600; ++block)
+        {
+            d.setParameters ((block / c.hold) % 2 == 0 ? 1.0f : 0.0f, c.freq, c.spread, 0.0f, false);
+            for (int i = 0; i < 64; ++i)
+            {
+                const auto n = (double) (block * 64 + i);
+                const auto x = (float) (0.5 * std::sin (2.0 * 3.141592653589793 * 220.0 * n / sr));
+                float l = x, r = x;
+                if (d.isRunning())
+                    d.processSample (l, r);
+                dryStep = std::max (dryStep, (double) std::abs (x - prevDry));
+                wetStep = std::max (wetStep, (double) std::abs (l - prevWet));
+                prevDry = x;
+                prevWet = l;
+            }
+        }
+        EXPECT_LT (wetStep, 3.0 * dryStep) << c.freq;
+    }
+}
+
+TEST (Disperser, TangentsRoundLikeTheLibrary)
+{
+    // The stages' tangents skip the library call; on every instruction set
+    // they round to the same float as std::tan, from 5 Hz to 0.49 x the rate.
+    for (auto level : { SimdLevel::sse2, SimdLevel::avx2, SimdLevel::avx512 })
+    {
+        if (! isSimdLevelSupported (level))
+            continue;
+        const auto tangents = tangentKernel (level);
+        for (double rate : { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+        {
+            constexpr int count = 1 << 14;
+            std::vector<double> x (count), got (count);
+            testsignal::Noise noise ((uint32_t) rate);
+            const double lowest = 3.141592653589793 * 5.0 / rate, highest = 3.141592653589793 * 0.49;
+            for (int i = 0; i < count; ++i)
+                x[(size_t) i] = lowest + (highest - lowest) * (i < 64 ? (double) i / 63.0 : (double) noise.uniform (0.0f, 1.0f));
+            tangents (x.data(), got.data(), count);
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ ((float) got[(size_t) i], (float) std::tan (x[(size_t) i])) << "argument " << x[(size_t) i] << " level " << (int) level;
+        }
+    }
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <vector>
 
@@ -39,7 +40,6 @@ namespace reference
             levelComp = std::pow (10.0f, -4.2f * amount / 20.0f);
             rampRemaining = 0;
             updateCountdown = 0;
-            cachedStages = -1.0f;
         }
 
         void setParameters (float newAmount, float newFreq, float newSpread, float newZap)
@@ -78,9 +78,18 @@ namespace reference
                 updateCoefficients();
             }
 
+            // Stage count and weights follow the ramp every sample.
+            const float S = 48.0f * current;
+            stageCount = std::min (48, (int) std::ceil (S));
+            for (int i = 0; i < maxStages; ++i)
+                weight[(size_t) i] = std::clamp (S - (float) i, 0.0f, 1.0f);
+
             if (stageCount == 0)
                 return;
 
+            // Eight stages above the last one run with weight 0: their states
+            // follow their input, unheard, until they join.
+            runCount = std::min (maxStages, stageCount + 8);
             left = runChannel (left, 0) * levelComp;
             right = runChannel (right, maxStages) * levelComp;
         }
@@ -97,7 +106,7 @@ namespace reference
 
         float runChannel (float x, int first)
         {
-            for (int i = 0; i < stageCount; ++i)
+            for (int i = 0; i < runCount; ++i)
             {
                 auto& st = stages[(size_t) (first + i)];
                 const float bp = st.a1 * st.ic1 + st.a2 * (x - st.ic2);
@@ -112,29 +121,19 @@ namespace reference
             return x;
         }
 
+        // Every 16 samples all 48 stages take the band of the moment; only
+        // those below the stage count run.
         void updateCoefficients()
         {
-            const float S = 48.0f * current;
-            stageCount = std::min (48, (int) std::ceil (S));
             const float d = std::clamp (spread, 0.0f, 1.0f);
             const float o = 0.3f + 5.0f * d;
             const float Q = 0.6f + 2.2f * (1.0f - d);
             const float fc = freq * std::pow (2.0f, std::min (3.0f * envelope, 1.0f) * 4.0f * std::clamp (zap, 0.0f, 1.0f));
 
-            if (S == cachedStages && o == cachedOctaves && Q == cachedQ && fc == cachedCentre)
-                return;
-            cachedStages = S;
-            cachedOctaves = o;
-            cachedQ = Q;
-            cachedCentre = fc;
-            if (stageCount == 0)
-                return;
-
             const auto fmax = (float) (0.49 * sampleRate);
             const float k = 1.0f / std::max (Q, 0.05f);
-            for (int i = 0; i < stageCount; ++i)
+            for (int i = 0; i < maxStages; ++i)
             {
-                weight[(size_t) i] = std::clamp (S - (float) i, 0.0f, 1.0f);
                 float f = fc * std::pow (2.0f, ((float) i / 47.0f - 0.5f) * o);
                 f = f > fmax ? fmax : std::max (f, 5.0f);
                 const auto g = (float) std::tan (3.141592653589793 * (double) f / sampleRate);
@@ -155,8 +154,7 @@ namespace reference
         std::array<float, maxStages> weight {};
         float envelope = 0, attack = 0, release = 0;
         float current = 0, target = 0, step = 0, levelComp = 1;
-        float cachedStages = -1, cachedOctaves = 0, cachedQ = 0, cachedCentre = 0;
-        int rampLen = 64, rampRemaining = 0, updateCountdown = 0, stageCount = 0;
+        int rampLen = 64, rampRemaining = 0, updateCountdown = 0, stageCount = 0, runCount = 0;
     };
 
     class CombBank
@@ -248,7 +246,7 @@ namespace reference
             for (int i = 0; i < 16; ++i)
             {
                 auto& v = voices[(size_t) i];
-                v.delayTarget = std::clamp (loopDelaySamples (s.stretch, f[i], sampleRate), 3.0f, maxDelay);
+                v.delayTarget = std::clamp (tunedDelay (s, f[i]), 3.0f, maxDelay);
                 v.tiltMult = s.feedback == 0.0f ? 1.0f : tiltedFeedback (i, s.feedback, s.density, s.tilt) / s.feedback;
 
                 v.tailTarget = 1.0f;
@@ -406,17 +404,18 @@ namespace reference
                     v.delay += (v.delayTarget - v.delay) * cD;
                     const float d = std::clamp (v.delay * B * v.driftMult, 3.0f, maxDelay);
 
-                    float out = 0.0f;
-                    if (d + 2.0f < (float) v.filledCount)
+                    // Exact position: whole write index minus a float delay.
+                    // A slot written before the last clear reads as silence.
+                    const double pos = (double) v.writeIndex - (double) d;
+                    const auto i0 = (int64_t) std::floor (pos);
+                    const auto t = (float) (pos - (double) i0);
+                    auto tap = [&] (int64_t k)
                     {
-                        // Exact position: whole write index minus a float delay.
-                        const double pos = (double) v.writeIndex - (double) d;
-                        const auto i0 = (int64_t) std::floor (pos);
-                        const auto t = (float) (pos - (double) i0);
-                        auto tap = [&] (int64_t k) { return v.line[(size_t) (k & mask)]; };
-                        const float x0 = tap (i0 - 1), x1 = tap (i0), x2 = tap (i0 + 1), x3 = tap (i0 + 2);
-                        out = (((0.5f * (x3 - x0) + 1.5f * (x1 - x2)) * t + (x0 - 2.5f * x1 + 2.0f * x2 - 0.5f * x3)) * t + 0.5f * (x2 - x0)) * t + x1;
-                    }
+                        const int64_t age = (int64_t) v.writeIndex - k;
+                        return age <= (int64_t) v.filledCount ? v.line[(size_t) (k & mask)] : 0.0f;
+                    };
+                    const float x0 = tap (i0 - 1), x1 = tap (i0), x2 = tap (i0 + 1), x3 = tap (i0 + 2);
+                    float out = (((0.5f * (x3 - x0) + 1.5f * (x1 - x2)) * t + (x0 - 2.5f * x1 + 2.0f * x2 - 0.5f * x3)) * t + 0.5f * (x2 - x0)) * t + x1;
 
                     if (std::abs (disperseSmoothed) > 0.001f)
                     {
@@ -547,6 +546,44 @@ namespace reference
         }
 
     private:
+        // The loop's period at f less the phase delay of its damping low-pass
+        // and Thin high-pass there, so that one pass round the loop takes
+        // exactly one period of f.
+        float tunedDelay (const CombSettings& s, float f) const
+        {
+            const double pi = 3.141592653589793;
+            const double w = 2.0 * pi * (double) f / sampleRate;
+            // One-pole low-pass y += b (x - y): pole p = 1 - b, phase -atan(p sin w / (1 - p cos w)).
+            const double p = 1.0 - (double) loopFilterCoefficient (dampingCutoffHz (s.damping, sampleRate), sampleRate);
+            double phase = -std::atan2 (p * std::sin (w), 1.0 - p * std::cos (w));
+            if (s.loopHp > 0.001f)
+            {
+                // x minus a one-pole low-pass: p (1 - z^-1) / (1 - p z^-1), which leads by
+                // (pi - w) / 2 from its zero at DC and lags by its pole.
+                const double ph = 1.0 - (double) loopFilterCoefficient (thinCutoffHz (s.loopHp), sampleRate);
+                phase += 0.5 * (pi - w) - std::atan2 (ph * std::sin (w), 1.0 - ph * std::cos (w));
+            }
+            const double period = (double) std::max (s.stretch, 1.0f) * sampleRate / (double) f;
+            const double wanted = (float) (period + phase / w);
+
+            // The four-tap read at fraction t lags an exact delay by -arg(H)/w;
+            // the read delay takes that back too (found by a few passes).
+            double d = wanted;
+            for (int pass = 0; pass < 3; ++pass)
+            {
+                const double t = std::ceil (d) - d; // the read's fraction, as in process()
+                std::complex<double> h {};
+                // Tap x_m sits m - 1 samples after the oldest tap; relative to an exact
+                // delay of d it is (1 + t) - (m) samples older.
+                const double wt[4] = { ((-0.5 * t + 1.0) * t - 0.5) * t, (1.5 * t - 2.5) * t * t + 1.0,
+                                       ((-1.5 * t + 2.0) * t + 0.5) * t, (0.5 * t - 0.5) * t * t };
+                for (int m = 0; m < 4; ++m)
+                    h += wt[m] * std::exp (std::complex<double> (0.0, -w * (1.0 + t - (double) m)));
+                d = wanted + std::max (-0.5, std::min (0.5, std::arg (h) / w));
+            }
+            return (float) d;
+        }
+
         struct Hilbert
         {
             float coef = 0, x1 = 0, x2 = 0, y1 = 0, y2 = 0;

@@ -1,5 +1,7 @@
 #include "widgets/SpecimenFrames.h"
 
+#include "widgets/CheckedImageDecoder.h"
+
 #include "BinaryData.h"
 
 #include <algorithm>
@@ -25,7 +27,8 @@ juce::Image loadImage (const SpecimenFrames& frames, std::uint32_t offset, std::
 {
     if (size == 0)
         return {};
-    return juce::ImageFileFormat::loadFrom (frames.data + offset, (size_t) size);
+    // A damaged file must give no image, never take the process down inside the decoder.
+    return decodeCheckedImage (frames.data + offset, (size_t) size);
 }
 
 // Reads one channel value of a decoded image pixel: single-channel images hold

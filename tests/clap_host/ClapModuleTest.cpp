@@ -531,6 +531,80 @@ TEST_F (ClapModule, ACorruptStateChangesNothing)
     }
 }
 
+TEST_F (ClapModule, AStateNothingWasRestoredFromIsRefused)
+{
+    Instance inst;
+    InputEvents edits;
+    edits.paramValue (0, inst.idOf ("Output"), -4.0);
+    OutputEvents ignored;
+    inst.flush (edits, ignored);
+    const auto good = saveState (inst.plugin);
+    auto* state = extension<clap_plugin_state> (inst.plugin, QCLAP_EXT_STATE);
+
+    // The framework's block around any text.
+    const auto block = [] (const std::string& text)
+    {
+        std::vector<char> bytes { 'V', 'C', '2', '!' };
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back ((char) (text.size() >> (8 * i)));
+        for (char c : text)
+            bytes.push_back (c);
+        bytes.push_back (0);
+        return bytes;
+    };
+    std::string deep = "<QuorvelComb>";
+    for (int i = 0; i < 30000; ++i)
+        deep += "<a>";
+
+    const std::pair<const char*, std::vector<char>> cases[] = {
+        { "empty", {} },
+        { "three junk bytes", { 'a', '\x01', '\xff' } },
+        { "not UTF-8", block ("<QuorvelComb><UI lfoShape=\"0,0,0;\xAC,0,0;1,1,0\"/></QuorvelComb>") },
+        { "a declaration inside a tag", block ("<QuorvelComb><UI <?xml version=\"1.0\"?>> a=\"1\"/></QuorvelComb>") },
+        { "30000 elements deep", block (deep) },
+        { "another plug-in's root", block ("<Other/>") },
+    };
+    for (const auto& [label, bytes] : cases)
+    {
+        SCOPED_TRACE (label);
+        const auto rescans = inst.host.rescans.size();
+        MemoryInStream in (bytes, 7);
+        EXPECT_FALSE (state->load (inst.plugin, in.get()));
+        EXPECT_EQ (saveState (inst.plugin), good);
+        EXPECT_EQ (inst.host.rescans.size(), rescans);
+    }
+
+    MemoryInStream in (good, 5);
+    EXPECT_TRUE (state->load (inst.plugin, in.get()));
+
+    // Typed values: only text the parameter can read.
+    const auto& params = inst.params();
+    const auto all = allParams (inst.plugin);
+    const struct
+    {
+        const char* parameter;
+        const char* text;
+        bool readable;
+    } texts[] = {
+        { "Output", "not a number", false }, { "Output", "", false }, { "Output", "-6 dB", true },
+        { "Output", "\xAC", false },         { "Clip", "soft", true },   { "Clip", "2", false },
+        { "Clip", "LOUD", false },           { "C1 Spread", "unison", true }, { "C1 Spread", "banana", false },
+        { "C1 Freq", "440", true },             { "C1 Density", "3 combs", true },
+    };
+    for (const auto& t : texts)
+    {
+        SCOPED_TRACE (std::string (t.parameter) + " <- " + t.text);
+        const auto* p = findParam (all, t.parameter);
+        ASSERT_NE (p, nullptr);
+        double value = -12345.0;
+        EXPECT_EQ (params.text_to_value (inst.plugin, p->info.id, t.text, &value), t.readable);
+        if (! t.readable)
+        {
+            EXPECT_EQ (value, -12345.0);
+        }
+    }
+}
+
 TEST_F (ClapModule, CallsInTheWrongStateAreHarmless)
 {
     {

@@ -1,0 +1,62 @@
+#pragma once
+
+// Hostile inputs built from a few lines of code: state blocks around any text, deep
+// nesting, a declaration where a tag should go on.
+
+#include "processor/QuorvelCombProcessor.h"
+#include "state/VoicingText.h"
+
+#include <string>
+#include <vector>
+
+namespace qchostile
+{
+// The XML text of the processor's saved state.
+inline std::string stateXml (QuorvelCombProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    const auto* bytes = static_cast<const char*> (block.getData());
+    return std::string (bytes + 8, block.getSize() - 9);
+}
+
+// The framework's block around any bytes: magic, length, text, zero.
+inline std::vector<char> stateBlock (const std::string& text)
+{
+    std::vector<char> block (8 + text.size() + 1, 0);
+    const juce::uint32 magic = 0x21324356, length = (juce::uint32) text.size();
+    for (int i = 0; i < 4; ++i)
+    {
+        block[(size_t) i] = (char) (magic >> (8 * i));
+        block[(size_t) i + 4] = (char) (length >> (8 * i));
+    }
+    std::copy (text.begin(), text.end(), block.begin() + 8);
+    return block;
+}
+
+inline std::string nested (const std::string& root, int depth)
+{
+    std::string text = "<" + root + ">";
+    for (int i = 0; i < depth; ++i)
+        text += "<a>";
+    for (int i = 0; i < depth; ++i)
+        text += "</a>";
+    return text + "</" + root + ">";
+}
+
+// `<?xml version="1.0"?>>` written inside the first self-closing tag, between its "/" and
+// its ">": the framework's own parser never returns from such a text.
+inline std::string withDeclarationInsideATag (std::string text)
+{
+    const auto end = text.find ("/>");
+    return end == std::string::npos ? text : text.insert (end + 1, "<?xml version=\"1.0\"?>>");
+}
+
+inline juce::String nearlyFlatVoicing()
+{
+    auto curve = makeFlatVoicingCurve();
+    curve[7] = 0.25f;
+    curve[30] = 0.5f;
+    return qc::voicingToString (curve);
+}
+} // namespace qchostile

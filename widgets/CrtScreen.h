@@ -1,0 +1,94 @@
+#pragma once
+
+#include "engine/CombSettings.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+namespace qcui
+{
+// The "COMB RESPONSE" screen: the comb's magnitude response drawn on a green
+// phosphor tube, with a title, three info lines, a grid, the voicing curve in
+// DRAW mode, a sweep that draws a new curve over the old one, and a hazard plate
+// while bypassed. Passive: the editor drives it through setSettings, setInfo,
+// beginSweep and setTime, and the controls lying over it take the mouse.
+class CrtScreen : public juce::Component
+{
+public:
+    CrtScreen();
+
+    // Marks the response for recomputation when the snapshot differs in any byte
+    // or the rate moves by more than 0.5 Hz. No repaint.
+    void setSettings (const CombSettings& newSettings, double newSampleRate);
+    // Keeps the curve shown now as the old curve of a sweep starting now.
+    void beginSweep();
+    void setInfo (const juce::String& frequencyText, const juce::String& combText, const juce::String& mutationText);
+    // Advances the display clock (seconds), recomputes when needed and repaints.
+    void setTime (double seconds);
+
+    void paint (juce::Graphics& g) override;
+
+    // Where a sweep stands `elapsed` seconds after it began: how much of the new
+    // curve is drawn (0..1) and how strong the flash noise is (0..1).
+    struct Sweep
+    {
+        float reveal = 1.0f;
+        float flash = 0.0f;
+    };
+    static Sweep sweepAt (double elapsed) noexcept;
+
+    bool bypassed = false;
+    bool showVoicing = false;
+    float infoRightInset = 0.0f;
+
+private:
+    friend struct CrtScreenTestAccess;
+
+    struct TextStrip
+    {
+        juce::Image image;
+        juce::Rectangle<float> area;
+    };
+
+    void computeResponse (double seconds);
+    void buildBackground (float scale);
+    void buildTextStrips (float scale);
+    void buildCurveImage (float scale);
+    juce::Path buildResponsePath (const std::vector<float>& values, float reveal) const;
+    void strokeResponse (juce::Graphics& g, const juce::Path& path, float alpha) const;
+    void paintVoicing (juce::Graphics& g, float flicker) const;
+    void paintSweepBeam (juce::Graphics& g, float reveal) const;
+    void paintFlashNoise (juce::Graphics& g, float flash);
+    void paintBypassPlate (juce::Graphics& g) const;
+    void paintScanBar (juce::Graphics& g) const;
+    bool curveImageFits (float scale) const;
+
+    juce::Image baseImage, glassImage;
+    float imageScale = 0.0f;
+    int imageSize[2] {};
+
+    TextStrip headerStrip, footerStrip, mutationStrip;
+    juce::String headerKey;
+    float headerScale = 0.0f;
+    int headerSize[2] {};
+
+    juce::Image curveImage;
+    std::vector<float> curveValues;
+    float curveScale = 0.0f;
+    int curveSize[2] {};
+
+    CombSettings settings;
+    double sampleRate = 48000.0;
+    std::vector<float> response;
+    std::vector<float> oldResponse;
+    double time = 0.0;
+    double sweepStart = -10.0;
+    bool dirty = true;
+
+    juce::String frequencyLine, combLine, mutationLine;
+    juce::Random random;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CrtScreen)
+};
+} // namespace qcui
