@@ -75,7 +75,7 @@ TEST (StandaloneAudioDevices, PlayTheProcessorThroughARunningJackServer)
     setup.setAttribute ("audioOutputDeviceName", "system");
     setup.setAttribute ("audioInputDeviceName", "system");
     setup.setAttribute ("audioDeviceRate", 48000.0);
-    setup.setAttribute ("audioDeviceBufferSize", 256);
+    setup.setAttribute ("audioDeviceBufferSize", 1024);
 
     juce::AudioDeviceManager manager;
     ASSERT_EQ (manager.initialise (2, 2, &setup, false), juce::String());
@@ -85,7 +85,7 @@ TEST (StandaloneAudioDevices, PlayTheProcessorThroughARunningJackServer)
     EXPECT_EQ (device->getTypeName(), "JACK");
     EXPECT_EQ (device->getName(), "system");
     EXPECT_EQ (device->getCurrentSampleRate(), 48000.0) << "the server runs at 48 kHz";
-    EXPECT_EQ (device->getCurrentBufferSizeSamples(), 256) << "the server's period";
+    EXPECT_EQ (device->getCurrentBufferSizeSamples(), 1024) << "the server's period";
     EXPECT_EQ (device->getActiveOutputChannels().countNumberOfSetBits(), 2);
     EXPECT_EQ (device->getActiveInputChannels().countNumberOfSetBits(), 2);
 
@@ -100,15 +100,15 @@ TEST (StandaloneAudioDevices, PlayTheProcessorThroughARunningJackServer)
 
     // The server's clock drives the blocks; wait for a few, but never for ever.
     const auto deadline = juce::Time::getMillisecondCounter() + 20000;
-    while (witness.blocks.load() < 40 && juce::Time::getMillisecondCounter() < deadline)
+    while (witness.blocks.load() < 20 && juce::Time::getMillisecondCounter() < deadline)
         juce::Thread::sleep (5);
 
     manager.removeAudioCallback (&witness);
     player.setProcessor (nullptr);
 
-    EXPECT_GE (witness.blocks.load(), 40) << "the server called the processor's player";
+    EXPECT_GE (witness.blocks.load(), 20) << "the server called the processor's player";
     EXPECT_EQ (processor->getSampleRate(), 48000.0) << "prepared at the device's rate";
-    EXPECT_EQ (processor->getBlockSize(), 256);
+    EXPECT_EQ (processor->getBlockSize(), 1024);
     EXPECT_FALSE (witness.nonFinite.load());
 
     manager.closeAudioDevice();

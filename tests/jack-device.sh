@@ -46,7 +46,9 @@ fail() {
   exit 1
 }
 
-jackd --no-realtime --name "$server" -d dummy --rate 48000 --period 256 >"$work/jackd.log" 2>&1 &
+# A long period and a generous client timeout: on a busy machine (the whole suite runs at
+# once) a slow first block must not get the client thrown out as a zombie.
+jackd --no-realtime --timeout 10000 --name "$server" -d dummy --rate 48000 --period 1024 >"$work/jackd.log" 2>&1 &
 jackpid=$!
 
 # Ready when a client can connect; bounded, and given up at once if the server died.
@@ -71,7 +73,7 @@ cat >"$home/.config/Quorvel Comb.settings" <<'EOF'
 <PROPERTIES>
   <VALUE name="audioSetup">
     <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"
-                 audioDeviceRate="48000.0" audioDeviceBufferSize="256"/>
+                 audioDeviceRate="48000.0" audioDeviceBufferSize="1024"/>
   </VALUE>
 </PROPERTIES>
 EOF
