@@ -1,6 +1,6 @@
 // The loaded bundle's editor in a host window on the (virtual) X display, as a host shows
-// it: the plug-in's own window sits inside the host's at the editor's size, follows the
-// host's resizes, and goes when the host closes the editor.
+// it: the plug-in's own window sits inside the host's at the panel's size, follows the
+// host's resizes at the panel's aspect, and the next editor opens at the last scale.
 #include <gtest/gtest.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -9,6 +9,7 @@
 
 #include <X11/Xlib.h>
 
+#include <cmath>
 #include <memory>
 
 namespace
@@ -128,7 +129,7 @@ struct ShownEditor
 };
 } // namespace
 
-TEST (Vst3HostEditor, OpensInAHostWindowFollowsAResizeAndCloses)
+TEST (Vst3HostEditor, OpensAtThePanelsSizeKeepsItsAspectAndReopensAtTheLastScale)
 {
     XConnection x;
     if (x.display == nullptr)
@@ -137,33 +138,58 @@ TEST (Vst3HostEditor, OpensInAHostWindowFollowsAResizeAndCloses)
     auto plugin = Vst3Host::load();
     ASSERT_NE (plugin, nullptr);
     ASSERT_TRUE (plugin->hasEditor());
+    const auto aspect = 1240.0 / 723.0;
+    juce::Rectangle<int> resized;
 
     {
         ShownEditor shown (*plugin);
         ASSERT_NE (shown.editor, nullptr);
         ASSERT_NE (shown.window->xWindow(), 0ul);
 
-        const auto opened = shown.editor->getLocalBounds();
-        EXPECT_GT (opened.getWidth(), 100);
-        EXPECT_GT (opened.getHeight(), 100);
+        // The panel's design size at scale 1 (the virtual display's scale is 1), with the
+        // plug-in's own window embedded in the host's at that size.
+        EXPECT_EQ (shown.editor->getLocalBounds(), juce::Rectangle<int> (1240, 723));
+        ASSERT_TRUE (pumpUntil ([&] { return shown.pluginWindowSize (x.display) == juce::Rectangle<int> (1240, 723); }))
+            << "the plug-in's window is " << shown.pluginWindowSize (x.display).toString();
 
-        // The plug-in embeds its own window in the host's, at the editor's size.
-        ASSERT_TRUE (pumpUntil ([&] { return shown.pluginWindowSize (x.display) == opened; }))
-            << "the plug-in's window is " << shown.pluginWindowSize (x.display).toString() << ", the host's "
-            << opened.toString();
-
-        // A host resize: the editor ends at a size the plug-in accepts, and its window follows.
-        shown.editor->setSize (opened.getWidth() + 200, opened.getHeight() + 80);
-        const auto resized = shown.editor->getLocalBounds();
+        // A host resize off the aspect: the plug-in answers with the nearest size at its
+        // aspect, the host's window takes it and the plug-in's window follows.
+        shown.editor->setSize (1860, 1000);
+        resized = shown.editor->getLocalBounds();
+        EXPECT_NEAR ((double) resized.getWidth() / resized.getHeight(), aspect, 2.0e-3) << resized.toString();
+        EXPECT_GT (resized.getWidth(), 1240);
         EXPECT_TRUE (pumpUntil ([&] { return shown.pluginWindowSize (x.display) == resized; }))
             << "the plug-in's window is " << shown.pluginWindowSize (x.display).toString() << ", the host's "
             << resized.toString();
+
+        // Beyond the largest scale the editor stops at 1.75 times the design size.
+        shown.editor->setSize (4000, 4000);
+        EXPECT_EQ (shown.editor->getWidth(), 2170);
+        EXPECT_NEAR (shown.editor->getHeight(), 2170.0 / aspect, 1.0);
+        shown.editor->setSize (resized.getWidth(), resized.getHeight());
+        EXPECT_EQ (shown.editor->getLocalBounds(), resized);
+
+        // The scale is remembered in the plug-in's state once the resize has settled.
+        const auto storedScale = [&]
+        {
+            juce::MemoryBlock state;
+            plugin->getStateInformation (state);
+            auto xml = Vst3Host::pluginStateXml (state);
+            auto* ui = xml != nullptr ? xml->getChildByName ("UI") : nullptr;
+            return ui != nullptr ? ui->getDoubleAttribute ("uiScale", -1.0) : -1.0;
+        };
+        const double expected = resized.getWidth() / 1240.0;
+        EXPECT_TRUE (pumpUntil ([&] { return std::abs (storedScale() - expected) < 1.0e-3; }))
+            << "stored " << storedScale() << ", expected " << expected;
     }
 
-    // Closed by the host: the plug-in has no editor left, and a new one opens.
+    // Closed by the host: the plug-in has no editor left, and the next one opens at the
+    // scale the last one had (its height rounded from the width, so within a pixel).
     EXPECT_EQ (plugin->getActiveEditor(), nullptr);
     ShownEditor again (*plugin);
     ASSERT_NE (again.editor, nullptr);
     const auto reopened = again.editor->getLocalBounds();
+    EXPECT_EQ (reopened.getWidth(), resized.getWidth());
+    EXPECT_NEAR (reopened.getHeight(), resized.getHeight(), 1);
     EXPECT_TRUE (pumpUntil ([&] { return again.pluginWindowSize (x.display) == reopened; }));
 }
