@@ -63,5 +63,5 @@ qc_move_pointer_away
 qc_shoot_window "$work/window.ppm"
 qc_crop_panel "$work/window.ppm" "$work/panel.png"
 mkdir -p "$(dirname "$out")"
-cp "$work/panel.png" "$out"
+convert "$work/panel.png" -strip "$out" # no time stamps: the same panel gives the same file
 echo "wrote $out (${qc_ed_w}x${qc_ed_h})"
