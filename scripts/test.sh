@@ -12,3 +12,8 @@ xvfb-run -a -s "-screen 0 1920x1080x24" \
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Release -DQC_SANITIZE=ON -DQC_BUILD_BENCH=OFF
 cmake --build build-asan -j "${QC_JOBS:-$(nproc)}" --target qc_hostile_tests
 ctest --test-dir build-asan --output-on-failure -j "${QC_JOBS:-$(nproc)}"
+# The Windows leg: the Windows deliverables cross-built and tested under Wine.
+# QC_SKIP_WINDOWS=1 skips it in a quick local run; CI never sets it.
+if [ "${QC_SKIP_WINDOWS:-0}" != 1 ]; then
+  bash scripts/test-windows.sh
+fi
