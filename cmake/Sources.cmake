@@ -33,6 +33,7 @@ set(QC_SOURCES
 list(APPEND QC_SOURCES
   widgets/CombResponse.cpp
   widgets/CrtScreen.cpp
+  widgets/LayeredStroke.cpp
   widgets/CrtControlLook.cpp
   widgets/CrtButton.cpp
   widgets/CrtValue.cpp
