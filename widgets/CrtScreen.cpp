@@ -96,6 +96,7 @@ void CrtScreen::beginSweep()
         computeResponse (time);
 
     oldResponse = response;
+    oldCurveImage = {};
     sweepStart = time;
 }
 
@@ -333,13 +334,29 @@ void CrtScreen::paint (juce::Graphics& g)
     if (sweep.reveal < 1.0f)
     {
         const int layerWidth = std::max (juce::roundToInt (W * s), 1), layerHeight = std::max (juce::roundToInt (H * s), 1);
-        if (sweepLayer.getWidth() != layerWidth || sweepLayer.getHeight() != layerHeight)
+        const auto fits = [&] (const juce::Image& layer)
+        {
+            return layer.getWidth() == layerWidth && layer.getHeight() == layerHeight;
+        };
+
+        // The old curve stays put for the whole sweep: stroked once, then only
+        // its flicker changes.
+        if (! oldResponse.empty())
+        {
+            if (! fits (oldCurveImage))
+            {
+                oldCurveImage = makeLayer (W, H, s);
+                strokeResponse (oldCurveImage, s, oldResponse, 1.0f, 0.22f);
+            }
+            g.setOpacity (flicker);
+            g.drawImage (oldCurveImage, bounds);
+            g.setOpacity (1.0f);
+        }
+
+        if (! fits (sweepLayer))
             sweepLayer = makeLayer (W, H, s);
         else
             sweepLayer.clear (sweepLayer.getBounds());
-
-        if (! oldResponse.empty())
-            strokeResponse (sweepLayer, s, oldResponse, 1.0f, 0.22f * flicker);
         strokeResponse (sweepLayer, s, response, sweep.reveal, flicker);
         g.drawImage (sweepLayer, bounds);
         curveValues.clear();
@@ -347,6 +364,7 @@ void CrtScreen::paint (juce::Graphics& g)
     else
     {
         sweepLayer = {};
+        oldCurveImage = {};
         if (! curveImageFits (s))
             buildCurveImage (s);
         g.setOpacity (flicker);

@@ -79,8 +79,9 @@ private:
     std::vector<float> curveValues;
     float curveScale = 0.0f;
     int curveSize[2] {};
-    // The curves of a running sweep, painted afresh each frame; released when it ends.
-    juce::Image sweepLayer;
+    // A running sweep's curves: the old one stroked once when the sweep starts,
+    // the new one afresh each frame. Both are released when the sweep ends.
+    juce::Image oldCurveImage, sweepLayer;
 
     CombSettings settings;
     double sampleRate = 48000.0;

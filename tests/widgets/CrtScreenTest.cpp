@@ -337,3 +337,43 @@ TEST (CrtScreen, PaintsAtAnySize)
         EXPECT_EQ (image.getWidth(), 2 * w);
     }
 }
+
+// A sweep started during another dims the curve that the first one was
+// drawing, not the one before it: the screen looks just like one that only saw
+// the second sweep.
+TEST (CrtScreen, ASecondSweepDimsTheCurveTheFirstDrew)
+{
+    auto first = still(), second = still(), third = still();
+    second.density = 3;
+    third.feedback = 0.5f;
+
+    for (float scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        Screen both, fresh;
+        both.screen.setSettings (first, 48000.0);
+        both.screen.setTime (paintTime);
+        both.screen.beginSweep();
+        both.screen.setSettings (second, 48000.0);
+        both.screen.setTime (paintTime + 0.5);
+        (void) qcwidgettest::paintAtScale (both.screen, scale);
+
+        fresh.screen.setSettings (second, 48000.0);
+        fresh.screen.setTime (paintTime + 0.5);
+
+        for (auto* f : { &both, &fresh })
+        {
+            f->screen.beginSweep(); // the first sweep is still running
+            f->screen.setSettings (third, 48000.0);
+            f->screen.setTime (paintTime + 1.1); // past the flash, whose noise is random
+        }
+
+        const auto a = qcwidgettest::paintAtScale (both.screen, scale);
+        const auto b = qcwidgettest::paintAtScale (fresh.screen, scale);
+        int differing = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                differing += a.getPixelAt (x, y) != b.getPixelAt (x, y);
+        EXPECT_EQ (differing, 0);
+    }
+}
