@@ -15,8 +15,8 @@ struct StrokeLayer
 
 // Strokes a polyline into an ARGB image with round joints and ends, one layer
 // over the other (a glow under a bright core), as if each layer were stroked
-// with the framework's path stroker in turn. Points are in image pixels and
-// must run left to right (x never decreasing), as a plotted response does.
+// with the framework's path stroker in turn. Points are in image pixels, finite,
+// and must run left to right (x never decreasing), as a plotted response does.
 //
 // Much cheaper than stroking the path: a response of hundreds of spiky points
 // makes the stroker's outline huge, while here every pixel near the line reads
