@@ -377,3 +377,33 @@ TEST (CrtScreen, ASecondSweepDimsTheCurveTheFirstDrew)
         EXPECT_EQ (differing, 0);
     }
 }
+
+// A mutation line too long for its room is shrunk and then cut off where the
+// controls over the screen's top right corner begin; it never runs under them.
+TEST (CrtScreen, ALongMutationLineStaysOutOfTheControlsCorner)
+{
+    const auto longLine = juce::String::repeatedString ("GRIT 40%  THIN 25%  TILT -20%  ", 6);
+    for (float scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        const auto paintWith = [scale] (const juce::String& mutation)
+        {
+            Screen f;
+            f.screen.setInfo ("110.0 HZ  6 VOICES  FB 85%", "COMB 1  SPECIMEN 00001", mutation);
+            f.screen.setSettings (still(), 48000.0);
+            f.screen.setTime (paintTime);
+            return qcwidgettest::paintAtScale (f.screen, scale);
+        };
+        const auto withLine = paintWith (longLine), without = paintWith ({});
+        const qcui::ScreenPlot plot ((float) screenWidth, (float) screenHeight);
+        const int corner = (int) std::ceil ((plot.x + plot.w - 148.0f) * scale);
+
+        int inside = 0, beyond = 0;
+        for (int y = (int) (plot.y * scale); y < (int) ((plot.y + 17.0f) * scale); ++y)
+            for (int x = (int) (plot.x * scale); x < withLine.getWidth(); ++x)
+                if (withLine.getPixelAt (x, y) != without.getPixelAt (x, y))
+                    ++(x < corner ? inside : beyond);
+        EXPECT_GT (inside, 100);
+        EXPECT_EQ (beyond, 0);
+    }
+}
