@@ -31,6 +31,9 @@ set(QC_SOURCES
 
 # The panel's controls and displays (namespace qcui).
 list(APPEND QC_SOURCES
+  widgets/LfoScreen.cpp
+  widgets/LfoJack.cpp
+  widgets/CombKnob.cpp
   widgets/CombResponse.cpp
   widgets/CrtScreen.cpp
   widgets/LayeredStroke.cpp
@@ -38,9 +41,6 @@ list(APPEND QC_SOURCES
   widgets/CrtButton.cpp
   widgets/CrtValue.cpp
   widgets/VoicingPad.cpp
-  widgets/LfoScreen.cpp
-  widgets/LfoJack.cpp
-  widgets/CombKnob.cpp
   widgets/KeyDrawing.cpp
   widgets/PillDrawing.cpp
   widgets/LedDrawing.cpp
@@ -59,6 +59,19 @@ list(APPEND QC_SOURCES
 
 # The editor window, its binding, refresh, menus and layout.
 list(APPEND QC_SOURCES
+  editor/PanelLayout.cpp
+  editor/PanelArtwork.cpp
+  editor/FreqTurningText.cpp
+  editor/RefreshTexts.cpp
+  editor/LaunchAnimation.cpp
+  editor/PresetMenus.cpp
+  editor/SliderDragGuard.cpp
+  editor/QuorvelCombEditor.cpp
+  editor/EditorWiring.cpp
+  editor/EditorLayout.cpp
+  editor/CombBinding.cpp
+  editor/DisplayRefresh.cpp
+  editor/MenusAndDialogs.cpp
 )
 
 # The plain C++ sound engine (no JUCE). Built as its own static library that the

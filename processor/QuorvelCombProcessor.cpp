@@ -1,4 +1,5 @@
 #include "processor/QuorvelCombProcessor.h"
+#include "editor/QuorvelCombEditor.h"
 
 QuorvelCombProcessor::QuorvelCombProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -101,7 +102,7 @@ juce::AudioProcessorParameter* QuorvelCombProcessor::getBypassParameter() const
 
 juce::AudioProcessorEditor* QuorvelCombProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new QuorvelCombEditor (*this);
 }
 
 bool QuorvelCombProcessor::hasEditor() const { return true; }

@@ -109,6 +109,10 @@ public:
     // Every side-state read and write takes undoLock (re-entrant), because a
     // host's state calls may arrive on another thread. Never on the audio thread.
     juce::ValueTree getUiState();
+    // One key of the side state, read or written under the lock, so the editor never reads
+    // the tree while a host thread restores it.
+    juce::var getUiProperty (const juce::Identifier& key, const juce::var& fallback) const;
+    void setUiProperty (const juce::Identifier& key, const juce::var& value);
     qc::LfoShape getLfoShape (int comb) const;
     void setLfoShape (int comb, const qc::LfoShape& shape);
     VoicingCurve getVoicing (int comb) const;

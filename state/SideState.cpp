@@ -24,6 +24,18 @@ juce::ValueTree QuorvelCombProcessor::getUiState()
     return ui;
 }
 
+juce::var QuorvelCombProcessor::getUiProperty (const juce::Identifier& key, const juce::var& fallback) const
+{
+    const juce::ScopedLock sl (undoLock);
+    return parameters.state.getChildWithName (uiTreeType).getProperty (key, fallback);
+}
+
+void QuorvelCombProcessor::setUiProperty (const juce::Identifier& key, const juce::var& value)
+{
+    const juce::ScopedLock sl (undoLock);
+    getUiState().setProperty (key, value, nullptr);
+}
+
 qc::LfoShape QuorvelCombProcessor::getLfoShape (int comb) const
 {
     const juce::ScopedLock sl (undoLock);

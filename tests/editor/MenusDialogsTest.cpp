@@ -1,0 +1,163 @@
+#include "EditorTestSupport.h"
+
+using namespace qceditortest;
+
+namespace
+{
+struct MenusAndDialogs : EditorFixture
+{
+    juce::File presetFolder() const { return processor->getPresetsFolder(); }
+
+    void TearDown() override
+    {
+        presetFolder().deleteRecursively();
+        EditorFixture::TearDown();
+    }
+
+    static void answer (juce::AlertWindow* dialog, int result)
+    {
+        ASSERT_NE (dialog, nullptr);
+        dialog->exitModalState (result);
+        runMessages();
+    }
+};
+
+TEST_F (MenusAndDialogs, SaveWithCancelWritesNothingAndSaveWrites)
+{
+    open();
+    auto& e = *editor;
+    e.askSaveName();
+    auto* dialog = Access::pendingDialog (e);
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getName(), "SAVE PRESET");
+    EXPECT_EQ (dialog->getTextEditorContents ("name"), "INIT");
+    EXPECT_TRUE (dialog->isCurrentlyModal());
+    answer (dialog, 0);
+    EXPECT_EQ (Access::pendingDialog (e), nullptr);
+    EXPECT_TRUE (processor->getUserPresetFiles().isEmpty());
+    EXPECT_FALSE (presetFolder().exists());
+
+    e.askSaveName();
+    Access::pendingDialog (e)->getTextEditor ("name")->setText ("night swell");
+    answer (Access::pendingDialog (e), 1);
+    EXPECT_EQ (Access::pendingDialog (e), nullptr);
+    ASSERT_EQ (processor->getUserPresetFiles().size(), 1);
+    EXPECT_EQ (processor->getPresetName(), "NIGHT SWELL");
+}
+
+TEST_F (MenusAndDialogs, TypingGoesStraightIntoTheNameField)
+{
+    open();
+    auto& e = *editor;
+    e.addToDesktop (0);
+    e.setVisible (true);
+    for (const bool comb : { false, true })
+    {
+        SCOPED_TRACE (comb ? "SAVE COMB" : "SAVE");
+        comb ? e.askSaveCombName() : e.askSaveName();
+        runMessages (300);
+        auto* dialog = Access::pendingDialog (e);
+        ASSERT_NE (dialog, nullptr);
+        auto* field = dialog->getTextEditor ("name");
+        ASSERT_NE (field, nullptr);
+        EXPECT_TRUE (field->hasKeyboardFocus (false));
+        // The proposal is selected, so typing a name replaces it.
+        EXPECT_EQ (field->getHighlightedText(), field->getText());
+        answer (dialog, 0);
+    }
+    e.removeFromDesktop();
+}
+
+TEST_F (MenusAndDialogs, SaveCombProposesTheNameAndKeepsTheCombItOpenedFor)
+{
+    setPlain (*processor, "freq_2", 333.0f);
+    open();
+    auto& e = *editor;
+    Access::combPanel (e).onSelectComb (1);
+    e.askSaveCombName();
+    auto* dialog = Access::pendingDialog (e);
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getName(), "SAVE COMB 2");
+    EXPECT_EQ (dialog->getTextEditorContents ("name"), "INIT 2");
+
+    Access::combPanel (e).onSelectComb (2); // the comb shown changes under the open dialog
+    answer (dialog, 1);
+    const auto files = processor->getCombFiles();
+    ASSERT_EQ (files.size(), 1);
+    processor->loadCombFile (0, files[0]);
+    EXPECT_NEAR (processor->parameters.getRawParameterValue ("freq")->load(), 333.0f, 0.5f);
+
+    Access::combPanel (e).onSelectComb (0);
+    e.askSaveCombName();
+    EXPECT_EQ (Access::pendingDialog (e)->getName(), "SAVE COMB 1");
+    EXPECT_EQ (Access::pendingDialog (e)->getTextEditorContents ("name"), "INIT");
+    answer (Access::pendingDialog (e), 0);
+}
+
+TEST_F (MenusAndDialogs, AReplacedDialogsLateAnswerLeavesItsSuccessorAlone)
+{
+    open();
+    auto& e = *editor;
+    e.askSaveName();
+    e.askSaveCombName(); // replaces (and deletes) the first; its cancellation arrives later
+    auto* second = Access::pendingDialog (e);
+    runMessages();
+    EXPECT_EQ (Access::pendingDialog (e), second);
+    ASSERT_NE (second, nullptr);
+    EXPECT_TRUE (second->isCurrentlyModal());
+    answer (second, 0);
+    EXPECT_EQ (Access::pendingDialog (e), nullptr);
+}
+
+TEST_F (MenusAndDialogs, StepPresetLoadsNeighboursAndWraps)
+{
+    open();
+    auto& e = *editor;
+    const auto factory = processor->getFactoryPresetNames();
+    ASSERT_EQ (factory.size(), 18);
+
+    e.stepPreset (+1); // "INIT" is in no list: forward goes to the first
+    EXPECT_EQ (processor->getPresetName(), factory[0]);
+    e.stepPreset (-1); // back from the first wraps to the last
+    EXPECT_EQ (processor->getPresetName(), factory[17]);
+    e.stepPreset (+1);
+    EXPECT_EQ (processor->getPresetName(), factory[0]);
+    e.stepPreset (+1);
+    EXPECT_EQ (processor->getPresetName(), factory[1]);
+}
+
+TEST_F (MenusAndDialogs, UndoKeysAreConsumedEvenWithNothingToUndo)
+{
+    open();
+    auto& e = *editor;
+    processor->clearUndoHistory();
+    const juce::KeyPress undoKey ('z', juce::ModifierKeys::commandModifier, 0);
+    const juce::KeyPress redoKey ('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0);
+
+    EXPECT_TRUE (e.keyPressed (undoKey));
+    EXPECT_FALSE (e.keyPressed (juce::KeyPress ('z', 0, 0)));
+
+    processor->setCombOn (1, true);
+    EXPECT_TRUE (e.keyPressed (undoKey));
+    EXPECT_FALSE (processor->isCombOn (1));
+    EXPECT_TRUE (e.keyPressed (redoKey));
+    EXPECT_TRUE (processor->isCombOn (1));
+}
+
+TEST_F (MenusAndDialogs, MenusOpenAndIgnoreAClosedEditor)
+{
+    open();
+    editor->showPresetMenu();
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    runMessages();
+
+    // A menu still open when the window closes answers into nothing.
+    editor->showPresetMenu();
+    editor->showCombMenu();
+    editor.reset();
+    runMessages();
+    juce::PopupMenu::dismissAllActiveMenus();
+    runMessages();
+    EXPECT_EQ (processor->getPresetName(), "INIT");
+}
+} // namespace
