@@ -135,6 +135,8 @@ void QuorvelCombEditor::setDrawMode (bool on)
     flatButton.setVisible (on);
     voicingPad.setVisible (on);
     curveDisplay.showVoicing = on;
+    curveDisplay.infoLeftInset = PanelLayout::frequencyLineLeft (on);
+    curveDisplay.repaint();
 }
 
 void QuorvelCombEditor::generateShownComb()

@@ -214,7 +214,9 @@ void CrtScreen::buildTextStrips (float scale)
     {
         const juce::Rectangle<float> box (16.0f, 6.0f, std::max (W - 32.0f, 0.0f), 16.0f);
         crtText (g, "COMB RESPONSE", box, juce::Justification::centredLeft, 11.5f, 0.85f);
-        crtText (g, frequencyLine, box, juce::Justification::centredRight, 11.5f, 0.85f);
+        const float lineLeft = std::max (box.getX(), infoLeftInset);
+        crtText (g, frequencyLine, box.withLeft (std::min (lineLeft, box.getRight())), juce::Justification::centredRight,
+                 11.5f, 0.85f);
     });
 
     drawStrip (footerStrip, { 0.0f, plot.bottom + 1.0f, std::max (W, 0.0f), 17.0f }, [&] (juce::Graphics& g)
@@ -378,7 +380,8 @@ void CrtScreen::paint (juce::Graphics& g)
     if (sweep.reveal < 1.0f)
         paintSweepBeam (g, sweep.reveal);
 
-    const auto key = frequencyLine + "|" + combLine + "|" + mutationLine + "|" + juce::String (infoRightInset);
+    const auto key = frequencyLine + "|" + combLine + "|" + mutationLine + "|" + juce::String (infoRightInset) + "|"
+                     + juce::String (infoLeftInset);
     if (key != headerKey || ! headerStrip.image.isValid() || std::abs (s - headerScale) > 0.01f || ! sameSize (headerSize, *this))
     {
         headerKey = key;

@@ -41,6 +41,9 @@ public:
     bool bypassed = false;
     bool showVoicing = false;
     float infoRightInset = 0.0f;
+    // Where the frequency line may begin (component x): the screen keys of the header row
+    // lie left of it, so a long line shrinks and is cut rather than running under a key.
+    float infoLeftInset = 0.0f;
 
 private:
     friend struct CrtScreenTestAccess;

@@ -407,3 +407,32 @@ TEST (CrtScreen, ALongMutationLineStaysOutOfTheControlsCorner)
         EXPECT_EQ (beyond, 0);
     }
 }
+
+TEST (CrtScreen, ALongFrequencyLineStaysRightOfTheHeaderKeys)
+{
+    const juce::String longLine ("9994.9 HZ  KBD --  x16  FB -100  9994.9 HZ  KBD --");
+    const float keysEnd = 414.0f; // the header's screen keys end left of this
+    for (float scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        const auto paintWith = [scale, keysEnd] (const juce::String& frequency)
+        {
+            Screen f;
+            f.screen.infoLeftInset = keysEnd;
+            f.screen.setInfo (frequency, "COMB 1  SPECIMEN 00001", "");
+            f.screen.setSettings (still(), 48000.0);
+            f.screen.setTime (paintTime);
+            return qcwidgettest::paintAtScale (f.screen, scale);
+        };
+        const auto withLine = paintWith (longLine), without = paintWith ({});
+        const int limit = (int) std::floor (keysEnd * scale);
+
+        int right = 0, left = 0;
+        for (int y = (int) (4.0f * scale); y < (int) (24.0f * scale); ++y)
+            for (int x = 0; x < withLine.getWidth(); ++x)
+                if (withLine.getPixelAt (x, y) != without.getPixelAt (x, y))
+                    ++(x < limit ? left : right);
+        EXPECT_GT (right, 100);
+        EXPECT_EQ (left, 0);
+    }
+}
