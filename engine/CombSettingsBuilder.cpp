@@ -137,6 +137,9 @@ BlockParameters QuorvelCombProcessor::buildBlockParameters (const std::array<flo
         auto& d = p.dispersers[c];
         for (const auto& row : qcparam::disperserParameters)
         {
+            if (! row.landsIn.isSet())
+                continue;
+
             const float value = (access.*row.rawValue)->load();
             if (row.landsIn.disperserValue != nullptr)
                 d.*row.landsIn.disperserValue = value;
