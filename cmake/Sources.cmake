@@ -35,6 +35,7 @@ list(APPEND QC_SOURCES
   widgets/CombKnob.cpp
   widgets/CombResponse.cpp
   widgets/CrtScreen.cpp
+  widgets/LayeredStroke.cpp
   widgets/CrtControlLook.cpp
   widgets/CrtButton.cpp
   widgets/CrtValue.cpp

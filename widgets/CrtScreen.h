@@ -55,8 +55,10 @@ private:
     void buildBackground (float scale);
     void buildTextStrips (float scale);
     void buildCurveImage (float scale);
-    juce::Path buildResponsePath (const std::vector<float>& values, float reveal) const;
-    void strokeResponse (juce::Graphics& g, const juce::Path& path, float alpha) const;
+    // The curve's points from the first up to `reveal` (0..1) of the way across.
+    std::vector<juce::Point<float>> responsePoints (const std::vector<float>& values, float reveal) const;
+    // Paints a curve (area and stroke) into an image of the display drawn at `scale`.
+    void strokeResponse (juce::Image& layer, float scale, const std::vector<float>& values, float reveal, float alpha) const;
     void paintVoicing (juce::Graphics& g, float flicker) const;
     void paintSweepBeam (juce::Graphics& g, float reveal) const;
     void paintFlashNoise (juce::Graphics& g, float flash);
@@ -77,6 +79,9 @@ private:
     std::vector<float> curveValues;
     float curveScale = 0.0f;
     int curveSize[2] {};
+    // A running sweep's curves: the old one stroked once when the sweep starts,
+    // the new one afresh each frame. Both are released when the sweep ends.
+    juce::Image oldCurveImage, sweepLayer;
 
     CombSettings settings;
     double sampleRate = 48000.0;
