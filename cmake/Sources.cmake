@@ -2,7 +2,6 @@
 set(QC_SOURCES
   processor/QuorvelCombProcessor.cpp
   processor/PluginFactory.cpp
-  processor/CombParameterAccess.cpp
   processor/ParameterLayout.cpp
   processor/ParameterText.cpp
   engine/BlockDriver.cpp
