@@ -67,4 +67,4 @@ cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE
   -DQC_WINDOWS_DEPS="$prefix" -DJUCE_DIR=/usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5 \
   -DQC_BUILD_BENCH=OFF "$@"
 cmake --build build-windows -j "$jobs" --target QuorvelComb_Standalone QuorvelComb_VST3 QuorvelComb_CLAP \
-  qc_tests qc_engine_tests qc_vst3_host clap_module_tests
+  qc_tests qc_engine_tests qc_vst3_host clap_module_tests qc_version_resource_tests
