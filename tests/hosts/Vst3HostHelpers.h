@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "tests/TestMain.h"
@@ -14,7 +15,10 @@ struct Vst3Host
     {
         const auto& arguments = qctest::programArguments();
         if (arguments.empty())
+        {
+            ADD_FAILURE() << "no bundle given: qc_vst3_host <path to the .vst3 bundle> [gtest flags]";
             return {};
+        }
 
         // The build hands over the library inside the bundle; the host wants the bundle.
         auto path = juce::File (juce::String (arguments.front()));
