@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/CombCount.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -8,7 +10,6 @@
 // parameter (or side-state key) has its bare base ID for comb 1 and the base ID
 // followed by "_2" or "_3" for combs 2 and 3.
 
-constexpr int combCount = 3;
 
 // The eight main knobs of a comb; only these can be locked against the generator.
 inline constexpr std::array<const char*, 8> mainKnobIds { "freq", "feedback", "damping", "density",
