@@ -115,7 +115,7 @@ void QuorvelCombEditor::refresh (double now)
     {
         lastLfoTableVersion = tableVersion;
         // A drag on the screen owns its shape; the change it caused is consumed silently.
-        if (! lfoScreen.isMouseButtonDown (false) && ! continuousEditOpen)
+        if (! lfoScreen.isMouseButtonDown (false))
             lfoScreen.reloadShape();
     }
 

@@ -73,10 +73,27 @@ juce::AlertWindow& QuorvelCombEditor::openNameDialog (const juce::String& title,
     return *pendingDialog;
 }
 
+void QuorvelCombEditor::focusNameField()
+{
+    // The dialog's own window is not focused yet when it opens, so its focus request is lost
+    // and typing would go nowhere; the name field asks again once the window is up. Its text
+    // is then selected, so typing replaces the proposal.
+    const auto focus = [safe = juce::Component::SafePointer<juce::AlertWindow> (pendingDialog.get())]
+    {
+        if (safe != nullptr)
+            if (auto* field = safe->getTextEditor ("name"))
+                if (field->isShowing())
+                    field->grabKeyboardFocus();
+    };
+    focus();
+    juce::MessageManager::callAsync (focus);
+}
+
 void QuorvelCombEditor::askSaveName()
 {
     auto& dialog = openNameDialog ("SAVE PRESET", "Name of the preset (the three combs):", processorRef.getPresetName());
     dialog.enterModalState (true, juce::ModalCallbackFunction::forComponent (nameDialogClosed, this, dialogSerial), false);
+    focusNameField();
 }
 
 void QuorvelCombEditor::nameDialogClosed (int result, QuorvelCombEditor* editor, int serial)
@@ -106,6 +123,7 @@ void QuorvelCombEditor::askSaveCombName()
                             juce::ModalCallbackFunction::forComponent (combNameDialogClosed, this,
                                                                        juce::Point<int> (dialogSerial, c)),
                             false);
+    focusNameField();
 }
 
 void QuorvelCombEditor::combNameDialogClosed (int result, QuorvelCombEditor* editor, juce::Point<int> serialAndComb)

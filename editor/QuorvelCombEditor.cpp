@@ -6,6 +6,8 @@
 #include "widgets/ImageResources.h"
 #include "widgets/Palette.h"
 
+#include <cmath>
+
 namespace
 {
 using qcui::Palette;
@@ -53,6 +55,8 @@ QuorvelCombEditor::QuorvelCombEditor (QuorvelCombProcessor& p)
     layoutChildren();
 
     double scale = (double) processorRef.getUiProperty ("uiScale", 1.0);
+    if (! std::isfinite (scale)) // a damaged project: would open a window of no size
+        scale = 1.0;
     setResizable (true, true);
     scale = scale < minScale ? minScale : juce::jmin (scale, maxScale);
     setResizeLimits (744, 434, 2170, 1265);
@@ -175,7 +179,9 @@ void QuorvelCombEditor::takeSnapshot()
     if (liveResizing || getWidth() <= 0)
         return;
 
-    const float contentScale = (float) getWidth() / (float) PanelLayout::designWidth;
+    // The scale the content is shown at: a resize that takes the first picture has already
+    // changed the width, but not yet the transform.
+    const float contentScale = content.getTransform().getScaleFactor();
     const float scale = juce::jlimit (0.25f, maxSnapshotScale,
                                       juce::jmax (1.0f, juce::Component::getApproximateScaleFactorForComponent (this))
                                           * contentScale);

@@ -94,6 +94,7 @@ private:
     void saveCombNameEntered (int result, int serial, int comb);
     juce::AlertWindow& openNameDialog (const juce::String& title, const juce::String& message,
                                        const juce::String& proposal);
+    void focusNameField();
     static void nameDialogClosed (int result, QuorvelCombEditor* editor, int serial);
     static void combNameDialogClosed (int result, QuorvelCombEditor* editor, juce::Point<int> serialAndComb);
 

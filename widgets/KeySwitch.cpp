@@ -16,6 +16,13 @@ KeySwitch::KeySwitch (juce::RangedAudioParameter& parameter)
                 "NUKE: anything goes. Drag up/down, click a side or scroll.");
 }
 
+// A panel closed mid-drag must not leave the host's gesture open.
+KeySwitch::~KeySwitch()
+{
+    if (dragging)
+        attachment.endGesture();
+}
+
 void KeySwitch::keySwitchParameterChanged (float value)
 {
     position = value;

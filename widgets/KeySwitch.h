@@ -12,6 +12,7 @@ class KeySwitch : public juce::Component,
 {
 public:
     explicit KeySwitch (juce::RangedAudioParameter& parameter);
+    ~KeySwitch() override;
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;

@@ -16,6 +16,13 @@ SelectorKnob::SelectorKnob (juce::RangedAudioParameter& parameter, juce::StringA
     attachment.sendInitialUpdate();
 }
 
+// A panel closed mid-drag must not leave the host's gesture open.
+SelectorKnob::~SelectorKnob()
+{
+    if (dragging)
+        attachment.endGesture();
+}
+
 float SelectorKnob::itemAngle (int i, int numItems)
 {
     const int d = juce::jmax (numItems - 1, 1);

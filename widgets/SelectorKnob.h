@@ -12,6 +12,7 @@ class SelectorKnob : public juce::Component,
 {
 public:
     SelectorKnob (juce::RangedAudioParameter& parameter, juce::StringArray itemNames, juce::Colour selected);
+    ~SelectorKnob() override;
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;

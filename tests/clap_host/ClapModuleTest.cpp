@@ -9,9 +9,11 @@
 #include <poll.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <set>
+#include <string>
 
 using namespace clapTest;
 
@@ -695,6 +697,50 @@ TEST_F (ClapModule, InstancesLiveAndDieIndependently)
     EXPECT_EQ (b, a);
 }
 
+namespace
+{
+// The deepest window below `top` and its size: the plug-in's own window inside the host's.
+struct DeepestWindow
+{
+    int depth = 0;
+    uint32_t width = 0, height = 0;
+};
+
+DeepestWindow deepestWindowBelow (Display* display, Window top, int depth = 0)
+{
+    DeepestWindow deepest;
+    deepest.depth = depth;
+    XWindowAttributes attributes {};
+    if (XGetWindowAttributes (display, top, &attributes))
+    {
+        deepest.width = (uint32_t) attributes.width;
+        deepest.height = (uint32_t) attributes.height;
+    }
+
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (! XQueryTree (display, top, &root, &parent, &children, &count))
+        return deepest;
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        const auto below = deepestWindowBelow (display, children[i], depth + 1);
+        if (below.depth > deepest.depth)
+            deepest = below;
+    }
+    if (children != nullptr)
+        XFree (children);
+    return deepest;
+}
+
+// The editor scale that a state block remembers, or -1.
+double storedUiScale (const std::vector<char>& state)
+{
+    const std::string text (state.begin(), state.end());
+    const auto at = text.find ("uiScale=\"");
+    return at == std::string::npos ? -1.0 : std::atof (text.c_str() + at + 9);
+}
+} // namespace
+
 TEST_F (ClapModule, TheEditorLivesInTheHostsX11Window)
 {
     Display* display = XOpenDisplay (nullptr);
@@ -723,60 +769,97 @@ TEST_F (ClapModule, TheEditorLivesInTheHostsX11Window)
         EXPECT_STREQ (api, QCLAP_WINDOW_API_X11);
         EXPECT_FALSE (floating);
 
-        ASSERT_TRUE (gui->create (inst.plugin, QCLAP_WINDOW_API_X11, false));
-        uint32_t width = 0, height = 0;
-        ASSERT_TRUE (gui->get_size (inst.plugin, &width, &height));
-        EXPECT_GT (width, 0u);
-        EXPECT_GT (height, 0u);
-
-        const Window parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, width, height, 0, 0, 0);
-        XMapWindow (display, parent);
-        XSync (display, False);
-
-        clap_window window {};
-        window.api = QCLAP_WINDOW_API_X11;
-        window.x11 = parent;
-        ASSERT_TRUE (gui->set_parent (inst.plugin, &window));
-        ASSERT_TRUE (gui->show (inst.plugin));
-
         // The framework's loop runs only through what the host watches for it.
-        EXPECT_FALSE (inst.host.fds.empty());
-        for (int i = 0; i < 50; ++i)
+        const auto pumpUntil = [&] (auto done)
         {
-            std::vector<pollfd> polled;
-            for (int fd : inst.host.fds)
-                polled.push_back ({ fd, POLLIN, 0 });
-            poll (polled.data(), polled.size(), 10);
-            for (auto& p : polled)
-                if ((p.revents & POLLIN) != 0)
-                    fdExt->on_fd (inst.plugin, p.fd, QCLAP_POSIX_FD_READ);
-            for (clap_id t : std::set<clap_id> (inst.host.timers))
-                timerExt->on_timer (inst.plugin, t);
-        }
+            for (int i = 0; i < 1500 && ! done(); ++i)
+            {
+                std::vector<pollfd> polled;
+                for (int fd : inst.host.fds)
+                    polled.push_back ({ fd, POLLIN, 0 });
+                poll (polled.data(), polled.size(), 10);
+                for (auto& p : polled)
+                    if ((p.revents & POLLIN) != 0)
+                        fdExt->on_fd (inst.plugin, p.fd, QCLAP_POSIX_FD_READ);
+                for (clap_id t : std::set<clap_id> (inst.host.timers))
+                    timerExt->on_timer (inst.plugin, t);
+            }
+            return done();
+        };
 
-        Window root = 0, parentOfParent = 0, *children = nullptr;
-        unsigned int numChildren = 0;
-        ASSERT_TRUE (XQueryTree (display, parent, &root, &parentOfParent, &children, &numChildren));
-        EXPECT_GE (numChildren, 1u) << "the editor's window sits inside the host's";
-        if (children != nullptr)
-            XFree (children);
-
-        if (gui->can_resize (inst.plugin))
+        // Opened in a window of the host's own, at the panel's size (the display's scale is 1).
+        const auto open = [&] (Window& parent)
         {
-            uint32_t w = width + 40, h = height + 30;
-            ASSERT_TRUE (gui->adjust_size (inst.plugin, &w, &h));
-            EXPECT_TRUE (gui->set_size (inst.plugin, w, h));
-            uint32_t gotW = 0, gotH = 0;
-            gui->get_size (inst.plugin, &gotW, &gotH);
-            EXPECT_EQ (gotW, w);
-            EXPECT_EQ (gotH, h);
-            EXPECT_TRUE (inst.host.resizeRequests.empty()) << "a host resize is not bounced back";
-        }
+            EXPECT_TRUE (gui->create (inst.plugin, QCLAP_WINDOW_API_X11, false));
+            uint32_t width = 0, height = 0;
+            EXPECT_TRUE (gui->get_size (inst.plugin, &width, &height));
+            parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, width, height, 0, 0, 0);
+            XMapWindow (display, parent);
+            XSync (display, False);
 
-        EXPECT_TRUE (gui->hide (inst.plugin));
-        gui->destroy (inst.plugin);
-        XDestroyWindow (display, parent);
-        XSync (display, False);
+            clap_window window {};
+            window.api = QCLAP_WINDOW_API_X11;
+            window.x11 = parent;
+            EXPECT_TRUE (gui->set_parent (inst.plugin, &window));
+            EXPECT_TRUE (gui->show (inst.plugin));
+            EXPECT_FALSE (inst.host.fds.empty());
+            return std::make_pair (width, height);
+        };
+        const auto close = [&] (Window parent)
+        {
+            EXPECT_TRUE (gui->hide (inst.plugin));
+            gui->destroy (inst.plugin);
+            XDestroyWindow (display, parent);
+            XSync (display, False);
+        };
+        const auto pluginWindowIs = [&] (Window parent, uint32_t w, uint32_t h)
+        {
+            const auto deepest = deepestWindowBelow (display, parent);
+            return deepest.depth >= 1 && deepest.width == w && deepest.height == h;
+        };
+
+        Window parent = 0;
+        const auto size = open (parent);
+        EXPECT_EQ (size, std::make_pair (1240u, 723u));
+        EXPECT_TRUE (pumpUntil ([&] { return pluginWindowIs (parent, 1240, 723); }))
+            << "the editor's window sits inside the host's at the panel's size";
+
+        // Resizable at the panel's aspect, within 0.6 .. 1.75 times its size.
+        ASSERT_TRUE (gui->can_resize (inst.plugin));
+        clap_gui_resize_hints hints {};
+        ASSERT_TRUE (gui->get_resize_hints (inst.plugin, &hints));
+        EXPECT_TRUE (hints.preserve_aspect_ratio);
+        EXPECT_NEAR ((double) hints.aspect_ratio_width / hints.aspect_ratio_height, 1240.0 / 723.0, 1.0e-3);
+
+        uint32_t w = 5000, h = 5000;
+        ASSERT_TRUE (gui->adjust_size (inst.plugin, &w, &h));
+        EXPECT_EQ (w, 2170u);
+        EXPECT_NEAR ((double) h, 2170.0 * 723.0 / 1240.0, 1.0);
+        EXPECT_FALSE (gui->set_size (inst.plugin, 1400, 1400)) << "a size off the aspect is refused";
+
+        w = 1860, h = 1000;
+        ASSERT_TRUE (gui->adjust_size (inst.plugin, &w, &h));
+        EXPECT_NEAR ((double) w / h, 1240.0 / 723.0, 2.0e-3) << w << " x " << h;
+        EXPECT_TRUE (gui->set_size (inst.plugin, w, h));
+        uint32_t gotW = 0, gotH = 0;
+        gui->get_size (inst.plugin, &gotW, &gotH);
+        EXPECT_EQ (gotW, w);
+        EXPECT_EQ (gotH, h);
+        EXPECT_TRUE (inst.host.resizeRequests.empty()) << "a host resize is not bounced back";
+        EXPECT_TRUE (pumpUntil ([&] { return pluginWindowIs (parent, w, h); })) << "the editor's window follows";
+
+        // The scale is remembered with the plug-in's state once the resize has settled ...
+        const double scale = (double) w / 1240.0;
+        EXPECT_TRUE (pumpUntil ([&] { return std::abs (storedUiScale (saveState (inst.plugin)) - scale) < 1.0e-3; }))
+            << "stored " << storedUiScale (saveState (inst.plugin)) << ", expected " << scale;
+        close (parent);
+
+        // ... and the next editor opens at it (its height rounded from the width: within a pixel).
+        const auto reopened = open (parent);
+        EXPECT_EQ (reopened.first, w);
+        EXPECT_NEAR ((double) reopened.second, (double) h, 1.0);
+        EXPECT_TRUE (pumpUntil ([&] { return pluginWindowIs (parent, reopened.first, reopened.second); }));
+        close (parent);
 
         // Nothing stays registered with the host once the instance is gone.
         auto& host = inst.host;

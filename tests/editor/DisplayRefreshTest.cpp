@@ -162,5 +162,13 @@ TEST_F (DisplayRefresh, UndoOfAShapeReloadsTheLfoScreen)
     processor->undo();
     e.refresh (5000.2);
     EXPECT_EQ (Access::lfoScreen (e).shape.points.size(), 3u);
+
+    // Only a drag on the screen itself holds a change back: one made elsewhere during a
+    // voicing stroke still shows.
+    Access::voicingPad (e).onGestureStart();
+    processor->setLfoShape (0, square);
+    e.refresh (5000.3);
+    EXPECT_EQ (Access::lfoScreen (e).shape.points.size(), 4u);
+    Access::voicingPad (e).onGestureEnd();
 }
 } // namespace

@@ -18,6 +18,7 @@ TEST_F (EditorWindow, OpeningSizeFollowsTheStoredScaleAndWritesNone)
     };
     const Case cases[] {
         { juce::var(), 1240, 723 }, { 0.3, 744, 434 }, { 0.75, 930, 542 }, { 1.0, 1240, 723 }, { 2.0, 2170, 1265 },
+        { "nan", 1240, 723 }, // a damaged project: not a number reads as no scale
     };
     for (const auto& c : cases)
     {
@@ -89,6 +90,23 @@ TEST_F (EditorWindow, LiveResizeShowsOneSnapshotAndSettles)
     EXPECT_TRUE (Access::snapshotTimer (*editor).isTimerRunning());
     EXPECT_EQ (Access::snapshotTimer (*editor).getTimerInterval(), 600);
     EXPECT_EQ (Access::refreshInterval (*editor), 33);
+    editor->removeFromDesktop();
+}
+
+// A resize that finds no picture yet takes it at the scale still shown, not the new one.
+TEST_F (EditorWindow, FirstSnapshotOfAResizeKeepsTheScaleShown)
+{
+    processor->setUiProperty ("uiScale", 0.75);
+    open();
+    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor->setVisible (true);
+    ASSERT_TRUE (editor->isShowing());
+    ASSERT_FALSE (Access::snapshot (*editor).isValid());
+
+    const float shown = juce::jmax (1.0f, juce::Component::getApproximateScaleFactorForComponent (editor.get())) * 0.75f;
+    editor->setSize (2170, 1265);
+    ASSERT_TRUE (Access::liveResizing (*editor));
+    EXPECT_EQ (Access::snapshot (*editor).getWidth(), juce::roundToInt (1240.0f * shown));
     editor->removeFromDesktop();
 }
 

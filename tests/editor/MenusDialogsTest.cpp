@@ -45,6 +45,29 @@ TEST_F (MenusAndDialogs, SaveWithCancelWritesNothingAndSaveWrites)
     EXPECT_EQ (processor->getPresetName(), "NIGHT SWELL");
 }
 
+TEST_F (MenusAndDialogs, TypingGoesStraightIntoTheNameField)
+{
+    open();
+    auto& e = *editor;
+    e.addToDesktop (0);
+    e.setVisible (true);
+    for (const bool comb : { false, true })
+    {
+        SCOPED_TRACE (comb ? "SAVE COMB" : "SAVE");
+        comb ? e.askSaveCombName() : e.askSaveName();
+        runMessages (300);
+        auto* dialog = Access::pendingDialog (e);
+        ASSERT_NE (dialog, nullptr);
+        auto* field = dialog->getTextEditor ("name");
+        ASSERT_NE (field, nullptr);
+        EXPECT_TRUE (field->hasKeyboardFocus (false));
+        // The proposal is selected, so typing a name replaces it.
+        EXPECT_EQ (field->getHighlightedText(), field->getText());
+        answer (dialog, 0);
+    }
+    e.removeFromDesktop();
+}
+
 TEST_F (MenusAndDialogs, SaveCombProposesTheNameAndKeepsTheCombItOpenedFor)
 {
     setPlain (*processor, "freq_2", 333.0f);

@@ -298,3 +298,32 @@ TEST (SelectorKnobPainting, KnobPointsAtTheAccentedName)
         EXPECT_GT (countPixels (image, offBox, scale, [] (juce::Colour c) { return c.getAlpha() > 60; }), 8);
     }
 }
+
+TEST (KeySwitch, ClosedMidDragEndsItsGesture)
+{
+    ParameterHost host;
+    auto& wildness = host.add (std::make_unique<juce::AudioParameterChoice> (
+        juce::ParameterID { "wildness", 1 }, "Wildness", juce::StringArray { "SAFE", "ARMED", "NUKE" }, 1));
+    auto& clip = host.add (std::make_unique<juce::AudioParameterChoice> (
+        juce::ParameterID { "clip", 1 }, "Clip", juce::StringArray { "OFF", "SOFT", "MID", "HARD" }, 0));
+    GestureLog log ({ &wildness, &clip });
+
+    const P press { 60, 60 };
+    {
+        qcui::KeySwitch key (wildness);
+        key.setSize (132, 132);
+        key.mouseDown (mouseEvent (key, press, press));
+        key.mouseDrag (mouseEvent (key, press + P { 0, -30 }, press));
+    }
+    {
+        qcui::SelectorKnob selector (clip, { "OFF", "SOFT", "MID", "HARD" }, qcui::Palette::lfoColour);
+        selector.setSize (108, 113);
+        selector.mouseDown (mouseEvent (selector, press, press));
+        selector.mouseDrag (mouseEvent (selector, press + P { 0, -30 }, press));
+    }
+    ASSERT_GE (log.events.size(), 4u);
+    EXPECT_EQ (log.events.front(), "begin wildness");
+    EXPECT_EQ (std::count (log.events.begin(), log.events.end(), "end wildness"), 1);
+    EXPECT_EQ (std::count (log.events.begin(), log.events.end(), "begin clip"), 1);
+    EXPECT_EQ (log.events.back(), "end clip");
+}
