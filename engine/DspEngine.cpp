@@ -91,8 +91,8 @@ void DspEngine::reset() noexcept
     for (auto& d : postDispersers)
         d.reset();
 
-    inPowerSlow = outPower = inPowerFast = 0.0f;
-    autoGainTarget = autoGain = 1.0f;
+    inPowerSlow.value = outPower.value = inPowerFast.value = 0.0f;
+    autoGainTarget = autoGain.value = 1.0f;
     peak = 0.0f;
     quietCount = silentCount = 0;
     gateGain = 1.0f;
@@ -146,8 +146,8 @@ void DspEngine::routeDispersers (const BlockParameters& p) noexcept
 void DspEngine::scanInput (float inA, float inB) noexcept
 {
     const float q = (inA * inA + inB * inB) * 0.5f;
-    inPowerSlow += coefInSlow * (q - inPowerSlow);
-    inPowerFast += coefInFast * (q - inPowerFast);
+    inPowerSlow.follow (q, coefInSlow);
+    inPowerFast.follow (q, coefInFast);
 
     const float m = std::max (std::abs (inA), std::abs (inB));
     peak = m > peak ? m : peak * peakRelease;
@@ -241,8 +241,8 @@ void DspEngine::updateAutoGainTarget (bool on) noexcept
 {
     if (! on)
         autoGainTarget = 1.0f;
-    else if (inPowerFast > 1.0e-7f && inPowerFast > 0.25f * inPowerSlow && outPower > 1.0e-9f)
-        autoGainTarget = std::clamp (std::sqrt (inPowerSlow / outPower), 0.125f, 4.0f);
+    else if (inPowerFast.value > 1.0e-7f && inPowerFast.value > 0.25f * inPowerSlow.value && outPower.value > 1.0e-9f)
+        autoGainTarget = std::clamp (std::sqrt (inPowerSlow.value / outPower.value), 0.125f, 4.0f);
 }
 
 void DspEngine::clipPair (float xA, float xB, int32_t requestedMode, float& yA, float& yB) noexcept
@@ -278,7 +278,7 @@ void DspEngine::process (float* left, float* right, int numSamples, const BlockP
 
     if (firstBlock)
     {
-        outGain = g;
+        outGain.value = g;
         for (size_t j = 0; j < (size_t) combCount; ++j)
             combGain[j] = p.on[j] ? 1.0f : 0.0f;
         firstBlock = false;
@@ -305,16 +305,13 @@ void DspEngine::process (float* left, float* right, int numSamples, const BlockP
         runComb (j, p.on[j], p.combs[j], p.tail, a, b, n);
 
     for (int i = 0; i < n; ++i)
-        outPower += coefInSlow * ((a[i] * a[i] + b[i] * b[i]) * 0.5f - outPower);
+        outPower.follow ((a[i] * a[i] + b[i] * b[i]) * 0.5f, coefInSlow);
 
     updateAutoGainTarget (p.autogain);
 
     for (int i = 0; i < n; ++i)
     {
-        outGain += (g - outGain) * coefOutGain;
-        autoGain += (autoGainTarget - autoGain) * coefAutoGain;
-
-        const float gain = outGain * autoGain;
+        const float gain = outGain.follow (g, coefOutGain) * autoGain.follow (autoGainTarget, coefAutoGain);
         float yA, yB;
         clipPair (gain * a[i], gain * b[i], p.clip, yA, yB);
         moveGate (gateTarget);

@@ -3,6 +3,7 @@
 #include "engine/CombBank.h"
 #include "engine/CombSettings.h"
 #include "engine/Disperser.h"
+#include "engine/DspMath.h"
 #include "engine/SimdLevel.h"
 
 #include <array>
@@ -42,15 +43,16 @@ private:
     std::array<float, combCount> combGain { 0.0f, 0.0f, 0.0f };
     std::array<bool, combCount> combNeedsClear { false, false, false };
     float coefOutGain = 0.001f, coefCombGain = 0.001f;
-    float outGain = 1.0f;
+    OnePole outGain { 1.0f };
     int32_t clipMode = 0, clipPrevMode = 0;
     float clipFade = 1.0f;
     float clipFadeStep = 0.001f;
     std::array<Disperser, combCount> preDispersers;
     std::array<Disperser, combCount> postDispersers;
     float coefInSlow = 0.0001f, coefInFast = 0.001f, coefAutoGain = 0.0001f;
-    float inPowerSlow = 0.0f, outPower = 0.0f, inPowerFast = 0.0f;
-    float autoGainTarget = 1.0f, autoGain = 1.0f;
+    OnePole inPowerSlow, outPower, inPowerFast;
+    float autoGainTarget = 1.0f;
+    OnePole autoGain { 1.0f };
     float peak = 0.0f;
     float peakRelease = 0.999f;
     int32_t quietCount = 0;
