@@ -112,7 +112,7 @@ void DspEngine::clear() noexcept
     firstBlock = true;
 }
 
-float DspEngine::clipSample (float x, int32_t requestedMode) noexcept
+inline __attribute__ ((always_inline)) float DspEngine::clipSample (float x, int32_t requestedMode) noexcept
 {
     if (requestedMode != clipMode)
     {
@@ -143,7 +143,7 @@ void DspEngine::routeDispersers (const BlockParameters& p) noexcept
     }
 }
 
-void DspEngine::scanInput (float inA, float inB) noexcept
+inline __attribute__ ((always_inline)) void DspEngine::scanInput (float inA, float inB) noexcept
 {
     const float q = (inA * inA + inB * inB) * 0.5f;
     inPowerSlow.follow (q, coefInSlow);
@@ -245,7 +245,7 @@ void DspEngine::updateAutoGainTarget (bool on) noexcept
         autoGainTarget = std::clamp (std::sqrt (inPowerSlow.value / outPower.value), 0.125f, 4.0f);
 }
 
-void DspEngine::clipPair (float xA, float xB, int32_t requestedMode, float& yA, float& yB) noexcept
+inline __attribute__ ((always_inline)) void DspEngine::clipPair (float xA, float xB, int32_t requestedMode, float& yA, float& yB) noexcept
 {
     // Both channels share one crossfade position, so the mode is tested once.
     // The sample on which the fade reaches 1 is still a crossfade sample.
@@ -257,7 +257,7 @@ void DspEngine::clipPair (float xA, float xB, int32_t requestedMode, float& yA, 
         yB = clipShape (clipMode, xB);
 }
 
-void DspEngine::moveGate (float gateTarget) noexcept
+inline __attribute__ ((always_inline)) void DspEngine::moveGate (float gateTarget) noexcept
 {
     if (gateGain != gateTarget)
         gateGain = gateGain < gateTarget ? std::min (gateGain + gateStep, gateTarget)
