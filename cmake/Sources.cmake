@@ -2,7 +2,6 @@
 set(QC_SOURCES
   processor/QuorvelCombProcessor.cpp
   processor/PluginFactory.cpp
-  processor/CombParameterAccess.cpp
   processor/ParameterLayout.cpp
   processor/ParameterText.cpp
   engine/BlockDriver.cpp
@@ -36,6 +35,7 @@ list(APPEND QC_SOURCES
   widgets/CombKnob.cpp
   widgets/CombResponse.cpp
   widgets/CrtScreen.cpp
+  widgets/LayeredStroke.cpp
   widgets/CrtControlLook.cpp
   widgets/CrtButton.cpp
   widgets/CrtValue.cpp

@@ -28,10 +28,10 @@ void QuorvelCombEditor::showComb (int comb)
         auto& knob = *combKnobs[i];
         bindSlider (knob, combKnobAttachments[i], perCombParameterId (c, base));
         const auto live = [&p, c, base] { return p.getModulatedNormalisedValue (base, c); };
-        knob.setModSlot (combParameter (c, "mod_" + base), live, 0);
+        knob.setModSlot (combParameter (c, qcparam::lfoDepthPrefix + base), live, 0);
         knob.setModBipolarCallbacks ([&p, c, base] { return p.isModBipolar (c, base); },
                                      [&p, c, base] (bool bipolar) { p.setModBipolar (c, base, bipolar); }, 0);
-        knob.setModSlot (combParameter (c, "env_" + base), live, 1);
+        knob.setModSlot (combParameter (c, qcparam::envDepthPrefix + base), live, 1);
         knob.repaint();
     }
 
@@ -135,6 +135,8 @@ void QuorvelCombEditor::setDrawMode (bool on)
     flatButton.setVisible (on);
     voicingPad.setVisible (on);
     curveDisplay.showVoicing = on;
+    curveDisplay.infoLeftInset = PanelLayout::frequencyLineLeft (on);
+    curveDisplay.repaint();
 }
 
 void QuorvelCombEditor::generateShownComb()

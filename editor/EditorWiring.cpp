@@ -157,6 +157,7 @@ void QuorvelCombEditor::wireControls()
     content.addAndMakeVisible (tailButton);
 
     curveDisplay.infoRightInset = 148.0f;
+    curveDisplay.infoLeftInset = PanelLayout::frequencyLineLeft (false);
     tube.glassArea = PanelLayout::glassArea();
     content.addAndMakeVisible (tube);
     content.addAndMakeVisible (wildnessSwitch);

@@ -88,5 +88,10 @@ juce::Rectangle<float> disperserTitleArea()
     return { (float) r.getX() - 6.0f, 140.0f, (float) r.getWidth() + 12.0f, 14.0f };
 }
 
+float frequencyLineLeft (bool drawMode)
+{
+    return (float) (row (drawMode ? flatRow : drawRow).getRight() + 6 - row (curveRow).getX());
+}
+
 juce::Rectangle<int> modPageRepaintArea() { return row (modPageRow).expanded (4); }
 } // namespace PanelLayout

@@ -37,6 +37,10 @@ juce::Rectangle<float> disperserTitleArea();
 // The modulation page's area grown by 4 px: repainted when the page changes.
 juce::Rectangle<int> modPageRepaintArea();
 
+// Where the curve display's frequency line may begin, in the display's own coordinates: 6 px
+// right of the last screen key in its header row (FLAT in DRAW mode, else DRAW).
+float frequencyLineLeft (bool drawMode);
+
 // Named rows.
 enum Row
 {

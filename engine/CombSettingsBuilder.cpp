@@ -8,9 +8,18 @@
 
 namespace qc
 {
+namespace
+{
+// Nearest whole number (halves away from zero), held to the row's bounds.
+int32_t heldWholeNumber (float value, const qcparam::ValueRange& bounds) noexcept
+{
+    return (int32_t) std::clamp (std::round (value), bounds.start, bounds.end);
+}
+} // namespace
+
 int32_t roundedDensity (float value) noexcept
 {
-    return (int32_t) std::clamp (std::round (value), 1.0f, 16.0f);
+    return heldWholeNumber (value, qcparam::combRow ("density").values);
 }
 
 float lfoTerm (float lfoValue, bool bipolar) noexcept
@@ -41,8 +50,19 @@ namespace
 {
 int clampComb (int comb) noexcept { return std::clamp (comb, 0, combCount - 1); }
 
-constexpr int densityTarget = 3;
 constexpr int outputTarget = globalModTargetIndex;
+
+// The main-block rows of the main knobs, in modulation-target order.
+constexpr auto mainKnobRows = qcparam::rowsOf<qcparam::Group::mainKnob>();
+
+// A comb parameter's plain value into the snapshot field its row names.
+void landInComb (CombSettings& s, const qcparam::Row& row, float value) noexcept
+{
+    if (row.landsIn.combValue != nullptr)
+        s.*row.landsIn.combValue = value;
+    else if (row.landsIn.combCount != nullptr)
+        s.*row.landsIn.combCount = qc::heldWholeNumber (value, row.values);
+}
 } // namespace
 
 //==============================================================================
@@ -51,38 +71,19 @@ CombSettings QuorvelCombProcessor::buildCombSettings (int comb, float lfo, float
     const auto& access = combAccess[(size_t) comb];
     CombSettings s;
 
-    s.freq = access.freq->load();
-    s.feedback = access.feedback->load();
-    s.damping = access.damping->load();
-    s.density = qc::roundedDensity (access.density->load());
-    s.spread = access.spread->load();
-    s.stereo = access.stereo->load();
-    s.drift = access.drift->load();
-    s.mix = access.mix->load();
-    s.genome = (int32_t) std::lround (access.genome->load());
-    s.stretch = access.stretch->load();
-    s.coupling = access.coupling->load();
-    s.drive = access.drive->load();
-    s.disperse = access.disperse->load();
-    s.loopHp = access.loopHp->load();
-    s.bend = access.bend->load();
-    s.shift = access.shift->load();
-    s.crush = access.crush->load();
-    s.duck = access.duck->load();
-    s.tilt = access.tilt->load();
+    for (const auto& row : qcparam::combParameters)
+        if (row.landsIn.isSet())
+            landInComb (s, row, (access.*row.rawValue)->load());
+
     copyPublishedVoicing (comb, s.voicing);
 
     if (lfo >= 0.0f || env >= 0.0f)
     {
-        // Main knobs in target order; density is written separately as a whole number.
-        float* const knobs[8] { &s.freq, &s.feedback, &s.damping, nullptr,
-                                &s.spread, &s.stereo, &s.drift, &s.mix };
-
-        for (int t = 0; t < 8; ++t)
+        for (size_t t = 0; t < mainKnobRows.size(); ++t)
         {
-            const auto& target = access.modTargets[(size_t) t];
+            const auto& target = access.modTargets[t];
             const float lfoDepth = lfo >= 0.0f ? target.depth->load() : 0.0f;
-            const float envDepth = env >= 0.0f ? access.envDepths[(size_t) t]->load() : 0.0f;
+            const float envDepth = env >= 0.0f ? access.envDepths[t]->load() : 0.0f;
 
             // The comb bank smooths faster wherever an envelope reaches, moving or not.
             if (envDepth != 0.0f)
@@ -92,13 +93,8 @@ CombSettings QuorvelCombProcessor::buildCombSettings (int comb, float lfo, float
                 continue;
 
             const float x = qc::modulatedNormalisedValue (target.parameter->getValue(), lfoDepth, lfo,
-                                                          access.modBipolar[(size_t) t].load(), envDepth, env);
-            const float value = target.parameter->convertFrom0to1 (x);
-
-            if (t == densityTarget)
-                s.density = qc::roundedDensity (value);
-            else
-                *knobs[t] = value;
+                                                          access.modBipolar[t].load(), envDepth, env);
+            landInComb (s, qcparam::combParameters[mainKnobRows[t]], target.parameter->convertFrom0to1 (x));
         }
     }
 
@@ -139,11 +135,17 @@ BlockParameters QuorvelCombProcessor::buildBlockParameters (const std::array<flo
         }
 
         auto& d = p.dispersers[c];
-        d.amount = access.dispAmount->load();
-        d.freq = access.dispFreq->load();
-        d.spread = access.dispSpread->load();
-        d.zap = access.dispZap->load();
-        d.post = access.dispPost->load() > 0.5f;
+        for (const auto& row : qcparam::disperserParameters)
+        {
+            if (! row.landsIn.isSet())
+                continue;
+
+            const float value = (access.*row.rawValue)->load();
+            if (row.landsIn.disperserValue != nullptr)
+                d.*row.landsIn.disperserValue = value;
+            else if (row.landsIn.disperserSwitch != nullptr)
+                d.*row.landsIn.disperserSwitch = value > 0.5f;
+        }
     }
 
     if (outputTouched)

@@ -58,9 +58,7 @@ struct CombParameterAccess
     std::array<std::atomic<bool>, 9> modBipolar {}; // LFO depth acts both ways
     std::array<std::atomic<float>*, 9> envDepths {};
 
+    // A raw-value field, as the parameter table names it: each field above has one row
+    // there (processor/ParameterTable.h), from which the constructor fills it.
     using RawValue = std::atomic<float>* CombParameterAccess::*;
-
-    // The raw-value fields and their base IDs, in the record's order.
-    static constexpr int rawValueCount = 34;
-    static const std::array<std::pair<const char*, RawValue>, rawValueCount>& rawValueFields();
 };

@@ -1,39 +1,44 @@
 #pragma once
 
 #include "engine/CombCount.h"
+#include "processor/ParameterTable.h"
 
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <cstddef>
 
-// Parameter IDs shared by the processor, the state code and the editor. A per-comb
-// parameter (or side-state key) has its bare base ID for comb 1 and the base ID
-// followed by "_2" or "_3" for combs 2 and 3.
+// Parameter IDs shared by the processor, the state code and the editor, gathered from the
+// parameter table. A per-comb parameter (or side-state key) has its bare base ID for
+// comb 1 and the base ID followed by "_2" or "_3" for combs 2 and 3.
 
 
 // The eight main knobs of a comb; only these can be locked against the generator.
-inline constexpr std::array<const char*, 8> mainKnobIds { "freq", "feedback", "damping", "density",
-                                                          "spread", "stereo", "drift", "mix" };
+inline constexpr auto mainKnobIds = qcparam::idsOf<qcparam::combParameters, qcparam::Group::mainKnob>();
 
 // What the LFO and envelope depths reach: the main knobs, then the global output level.
-inline constexpr std::array<const char*, 9> modTargetIds { "freq", "feedback", "damping", "density", "spread",
-                                                           "stereo", "drift", "mix", "output" };
+inline constexpr auto modTargetIds = [] {
+    std::array<const char*, mainKnobIds.size() + 1> ids {};
+    for (std::size_t i = 0; i < mainKnobIds.size(); ++i)
+        ids[i] = mainKnobIds[i];
+    ids.back() = qcparam::globalParameters[qcparam::indexOf (qcparam::globalParameters, "output")].id;
+    return ids;
+}();
 
 // Echo, Diffuse, Grit, Disperse, Thin, Bend, Spiral, Rust, Bloom, Tilt.
-inline constexpr std::array<const char*, 10> mutationIds { "stretch", "coupling", "drive", "disperse", "loopHp",
-                                                           "bend", "shift", "crush", "duck", "tilt" };
+inline constexpr auto mutationIds = qcparam::idsOf<qcparam::combParameters, qcparam::Group::mutation>();
 
-inline constexpr std::array<const char*, 4> envelopeIds { "envAttack", "envDecay", "envSustain", "envRelease" };
+inline constexpr auto envelopeIds = qcparam::idsOf<qcparam::combParameters, qcparam::Group::envelope>();
 
-inline constexpr std::array<const char*, 4> lfoIds { "lfoRate", "lfoSync", "lfoDiv", "lfoType" };
+inline constexpr auto lfoIds = qcparam::idsOf<qcparam::combParameters, qcparam::Group::lfo>();
 
-inline constexpr std::array<const char*, 5> disperserIds { "dispAmount", "dispFreq", "dispSpread", "dispZap", "dispPost" };
+inline constexpr auto disperserIds = qcparam::idsOf<qcparam::disperserParameters, qcparam::Group::disperser>();
 
 // Host index of "bypass", the parameter the processor reports as its bypass.
-inline constexpr int bypassParameterIndex = 4;
+inline constexpr int bypassParameterIndex = (int) qcparam::indexOf (qcparam::globalParameters, "bypass");
 
 // The modulation target whose parameter is global rather than per comb.
-inline constexpr int globalModTargetIndex = 8;
+inline constexpr int globalModTargetIndex = (int) mainKnobIds.size();
 
 // The ID of a per-comb parameter or side-state key: "freq", "freq_2", "freq_3".
 // No range check: comb 3 or above simply numbers on.

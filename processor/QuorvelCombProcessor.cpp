@@ -25,8 +25,11 @@ QuorvelCombProcessor::QuorvelCombProcessor()
 
         auto& access = combAccess[(size_t) comb];
 
-        for (const auto& [baseId, field] : CombParameterAccess::rawValueFields())
-            access.*field = getCombRawParameterValue (comb, baseId);
+        qcparam::forEachCombRow ([&] (const qcparam::Row& row)
+        {
+            if (row.rawValue != nullptr)
+                access.*row.rawValue = getCombRawParameterValue (comb, row.id);
+        });
 
         for (size_t t = 0; t < modTargetIds.size(); ++t)
         {
@@ -34,8 +37,8 @@ QuorvelCombProcessor::QuorvelCombProcessor()
             const auto targetId = (int) t == globalModTargetIndex ? target : perCombParameterId (comb, target);
 
             access.modTargets[t].parameter = parameters.getParameter (targetId);
-            access.modTargets[t].depth = getCombRawParameterValue (comb, "mod_" + target);
-            access.envDepths[t] = getCombRawParameterValue (comb, "env_" + target);
+            access.modTargets[t].depth = getCombRawParameterValue (comb, qcparam::lfoDepthPrefix + target);
+            access.envDepths[t] = getCombRawParameterValue (comb, qcparam::envDepthPrefix + target);
         }
     }
 

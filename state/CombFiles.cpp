@@ -26,11 +26,11 @@ const juce::StringArray& getCombFileParameterIds()
         for (auto* id : lfoIds)
             list.add (id);
         for (auto* target : modTargetIds)
-            list.add (juce::String ("mod_") + target);
+            list.add (juce::String (qcparam::lfoDepthPrefix) + target);
         for (auto* id : envelopeIds)
             list.add (id);
         for (auto* target : modTargetIds)
-            list.add (juce::String ("env_") + target);
+            list.add (juce::String (qcparam::envDepthPrefix) + target);
         for (auto* id : disperserIds)
             list.add (id);
         return list;

@@ -5,6 +5,14 @@
 
 namespace
 {
+// Bounds the generator holds its results to: the parameters' own ranges.
+constexpr const auto& feedbackRange = qcparam::combRow ("feedback").values;
+constexpr const auto& densityRange = qcparam::combRow ("density").values;
+constexpr const auto& genomeRange = qcparam::combRow ("genome").values;
+constexpr const auto& echoRange = qcparam::combRow ("stretch").values;
+
+float held (const qcparam::ValueRange& range, float value) { return juce::jlimit (range.start, range.end, value); }
+
 enum Wildness
 {
     safe,
@@ -89,7 +97,7 @@ void generateMainKnobs (const Generation& g)
         else
             target = r2 < signThreshold ? -magnitude : magnitude;
 
-        g.write ("feedback", juce::jlimit (-0.99f, 0.99f, g.blended (current, target)));
+        g.write ("feedback", held (feedbackRange, g.blended (current, target)));
     }
 
     if (! g.isLocked ("damping"))
@@ -111,7 +119,7 @@ void generateMainKnobs (const Generation& g)
             const float target = 1.0f + 15.99f * g.random.nextFloat();
             x = g.blended (current, target) + 0.5f;
         }
-        g.write ("density", juce::jlimit (1.0f, 16.0f, std::floor (x)));
+        g.write ("density", held (densityRange, std::floor (x)));
     }
 
     if (! g.isLocked ("spread"))
@@ -143,13 +151,13 @@ void generateGenomeAndMutations (const Generation& g)
 {
     const bool isNuke = g.level == nuke;
 
-    g.write ("genome", (float) g.random.nextInt (juce::Range<int> (1, 100000)));
+    g.write ("genome", (float) g.random.nextInt (juce::Range<int> ((int) genomeRange.start, (int) genomeRange.end + 1)));
 
     if (g.random.nextFloat() < (isNuke ? 0.45f : 0.2f))
     {
         const float r = g.random.nextFloat();
         const float k = isNuke ? 3.0602708f : 1.6739764f;
-        g.write ("stretch", juce::jlimit (1.0f, 32.0f, std::exp (0.4054651f + r * k)));
+        g.write ("stretch", held (echoRange, std::exp (0.4054651f + r * k)));
     }
     else
     {

@@ -55,12 +55,14 @@ TEST (ProcessorShell, EveryCombPointerIsTheRawValueOfItsOwnParameter)
         const juce::String suffix (suffixes[comb]);
         const auto& a = access[(size_t) comb];
 
-        for (const auto& [baseId, field] : CombParameterAccess::rawValueFields())
+        qcparam::forEachCombRow ([&] (const qcparam::Row& row)
         {
-            auto* expected = p.parameters.getRawParameterValue (juce::String (baseId) + suffix);
-            ASSERT_NE (expected, nullptr) << baseId << suffix;
-            EXPECT_EQ (a.*field, expected) << baseId << suffix;
-        }
+            if (row.rawValue == nullptr)
+                return;
+            auto* expected = p.parameters.getRawParameterValue (juce::String (row.id) + suffix);
+            ASSERT_NE (expected, nullptr) << row.id << suffix;
+            EXPECT_EQ (a.*row.rawValue, expected) << row.id << suffix;
+        });
 
         for (size_t t = 0; t < 9; ++t)
         {

@@ -3,6 +3,7 @@
 #include "engine/VoicingCurve.h"
 #include "widgets/CombResponse.h"
 #include "widgets/Fonts.h"
+#include "widgets/LayeredStroke.h"
 #include "widgets/Palette.h"
 #include "widgets/ScreenPlot.h"
 
@@ -95,6 +96,7 @@ void CrtScreen::beginSweep()
         computeResponse (time);
 
     oldResponse = response;
+    oldCurveImage = {};
     sweepStart = time;
 }
 
@@ -212,7 +214,9 @@ void CrtScreen::buildTextStrips (float scale)
     {
         const juce::Rectangle<float> box (16.0f, 6.0f, std::max (W - 32.0f, 0.0f), 16.0f);
         crtText (g, "COMB RESPONSE", box, juce::Justification::centredLeft, 11.5f, 0.85f);
-        crtText (g, frequencyLine, box, juce::Justification::centredRight, 11.5f, 0.85f);
+        const float lineLeft = std::max (box.getX(), infoLeftInset);
+        crtText (g, frequencyLine, box.withLeft (std::min (lineLeft, box.getRight())), juce::Justification::centredRight,
+                 11.5f, 0.85f);
     });
 
     drawStrip (footerStrip, { 0.0f, plot.bottom + 1.0f, std::max (W, 0.0f), 17.0f }, [&] (juce::Graphics& g)
@@ -260,49 +264,55 @@ void CrtScreen::buildCurveImage (float scale)
     storeSize (curveSize, *this);
 
     curveImage = makeLayer ((float) getWidth(), (float) getHeight(), scale);
-    juce::Graphics g (curveImage);
-    g.addTransform (juce::AffineTransform::scale (scale));
-    strokeResponse (g, buildResponsePath (response, 1.0f), 1.0f);
+    strokeResponse (curveImage, scale, response, 1.0f, 1.0f);
 }
 
-juce::Path CrtScreen::buildResponsePath (const std::vector<float>& values, float reveal) const
+std::vector<juce::Point<float>> CrtScreen::responsePoints (const std::vector<float>& values, float reveal) const
 {
-    juce::Path path;
+    std::vector<juce::Point<float>> points;
     if (values.empty())
-        return path;
+        return points;
 
     const ScreenPlot plot ((float) getWidth(), (float) getHeight());
     const int last = std::min (std::max ((int) std::ceil (reveal * (float) lastPoint), 0), lastPoint);
-    path.startNewSubPath (plot.pointX (0, responsePointCount), plot.levelToY (values[0]));
-    for (int i = 1; i <= last && i < (int) values.size(); ++i)
-        path.lineTo (plot.pointX (i, responsePointCount), plot.levelToY (values[(size_t) i]));
-    return path;
+    const int count = std::min (last + 1, (int) values.size());
+    points.reserve ((size_t) count);
+    for (int i = 0; i < count; ++i)
+        points.emplace_back (plot.pointX (i, responsePointCount), plot.levelToY (values[(size_t) i]));
+    return points;
 }
 
-void CrtScreen::strokeResponse (juce::Graphics& g, const juce::Path& path, float alpha) const
+void CrtScreen::strokeResponse (juce::Image& layer, float scale, const std::vector<float>& values, float reveal,
+                                float alpha) const
 {
-    if (path.isEmpty())
+    auto points = responsePoints (values, reveal);
+    if (points.size() < 2)
         return;
 
     const ScreenPlot plot ((float) getWidth(), (float) getHeight());
 
-    auto area = path;
-    const auto end = path.getCurrentPosition();
-    area.lineTo (end.x, plot.bottom);
-    area.lineTo (plot.x, plot.bottom);
-    area.closeSubPath();
-    g.setGradientFill (juce::ColourGradient (Palette::phosphorGreen.withAlpha (0.16f * alpha), 0.0f, plot.y,
-                                             Palette::phosphorGreen.withAlpha (0.01f), 0.0f, plot.bottom, false));
-    g.fillPath (area);
-
-    const auto stroke = [&] (float width, juce::Colour colour)
     {
-        g.setColour (colour);
-        g.strokePath (path, juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-    };
-    stroke (7.0f, Palette::phosphorGreen.withAlpha (0.1f * alpha));
-    stroke (3.6f, Palette::phosphorGreen.withAlpha (0.28f * alpha));
-    stroke (1.6f, Palette::phosphorGreen.brighter (0.4f).withAlpha (alpha));
+        juce::Path area;
+        area.startNewSubPath (points.front());
+        for (size_t i = 1; i < points.size(); ++i)
+            area.lineTo (points[i]);
+        area.lineTo (points.back().x, plot.bottom);
+        area.lineTo (plot.x, plot.bottom);
+        area.closeSubPath();
+
+        juce::Graphics g (layer);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        g.setGradientFill (juce::ColourGradient (Palette::phosphorGreen.withAlpha (0.16f * alpha), 0.0f, plot.y,
+                                                 Palette::phosphorGreen.withAlpha (0.01f), 0.0f, plot.bottom, false));
+        g.fillPath (area);
+    }
+
+    for (auto& p : points)
+        p *= scale;
+    const StrokeLayer layers[] = { { 7.0f * scale, Palette::phosphorGreen.withAlpha (0.1f * alpha) },
+                                   { 3.6f * scale, Palette::phosphorGreen.withAlpha (0.28f * alpha) },
+                                   { 1.6f * scale, Palette::phosphorGreen.brighter (0.4f).withAlpha (alpha) } };
+    paintLayeredStroke (layer, points, layers, 3);
 }
 
 //==============================================================================
@@ -325,13 +335,38 @@ void CrtScreen::paint (juce::Graphics& g)
 
     if (sweep.reveal < 1.0f)
     {
+        const int layerWidth = std::max (juce::roundToInt (W * s), 1), layerHeight = std::max (juce::roundToInt (H * s), 1);
+        const auto fits = [&] (const juce::Image& layer)
+        {
+            return layer.getWidth() == layerWidth && layer.getHeight() == layerHeight;
+        };
+
+        // The old curve stays put for the whole sweep: stroked once, then only
+        // its flicker changes.
         if (! oldResponse.empty())
-            strokeResponse (g, buildResponsePath (oldResponse, 1.0f), 0.22f * flicker);
-        strokeResponse (g, buildResponsePath (response, sweep.reveal), flicker);
+        {
+            if (! fits (oldCurveImage))
+            {
+                oldCurveImage = makeLayer (W, H, s);
+                strokeResponse (oldCurveImage, s, oldResponse, 1.0f, 0.22f);
+            }
+            g.setOpacity (flicker);
+            g.drawImage (oldCurveImage, bounds);
+            g.setOpacity (1.0f);
+        }
+
+        if (! fits (sweepLayer))
+            sweepLayer = makeLayer (W, H, s);
+        else
+            sweepLayer.clear (sweepLayer.getBounds());
+        strokeResponse (sweepLayer, s, response, sweep.reveal, flicker);
+        g.drawImage (sweepLayer, bounds);
         curveValues.clear();
     }
     else
     {
+        sweepLayer = {};
+        oldCurveImage = {};
         if (! curveImageFits (s))
             buildCurveImage (s);
         g.setOpacity (flicker);
@@ -345,7 +380,8 @@ void CrtScreen::paint (juce::Graphics& g)
     if (sweep.reveal < 1.0f)
         paintSweepBeam (g, sweep.reveal);
 
-    const auto key = frequencyLine + "|" + combLine + "|" + mutationLine + "|" + juce::String (infoRightInset);
+    const auto key = frequencyLine + "|" + combLine + "|" + mutationLine + "|" + juce::String (infoRightInset) + "|"
+                     + juce::String (infoLeftInset);
     if (key != headerKey || ! headerStrip.image.isValid() || std::abs (s - headerScale) > 0.01f || ! sameSize (headerSize, *this))
     {
         headerKey = key;

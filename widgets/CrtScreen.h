@@ -41,6 +41,9 @@ public:
     bool bypassed = false;
     bool showVoicing = false;
     float infoRightInset = 0.0f;
+    // Where the frequency line may begin (component x): the screen keys of the header row
+    // lie left of it, so a long line shrinks and is cut rather than running under a key.
+    float infoLeftInset = 0.0f;
 
 private:
     friend struct CrtScreenTestAccess;
@@ -55,8 +58,10 @@ private:
     void buildBackground (float scale);
     void buildTextStrips (float scale);
     void buildCurveImage (float scale);
-    juce::Path buildResponsePath (const std::vector<float>& values, float reveal) const;
-    void strokeResponse (juce::Graphics& g, const juce::Path& path, float alpha) const;
+    // The curve's points from the first up to `reveal` (0..1) of the way across.
+    std::vector<juce::Point<float>> responsePoints (const std::vector<float>& values, float reveal) const;
+    // Paints a curve (area and stroke) into an image of the display drawn at `scale`.
+    void strokeResponse (juce::Image& layer, float scale, const std::vector<float>& values, float reveal, float alpha) const;
     void paintVoicing (juce::Graphics& g, float flicker) const;
     void paintSweepBeam (juce::Graphics& g, float reveal) const;
     void paintFlashNoise (juce::Graphics& g, float flash);
@@ -77,6 +82,9 @@ private:
     std::vector<float> curveValues;
     float curveScale = 0.0f;
     int curveSize[2] {};
+    // A running sweep's curves: the old one stroked once when the sweep starts,
+    // the new one afresh each frame. Both are released when the sweep ends.
+    juce::Image oldCurveImage, sweepLayer;
 
     CombSettings settings;
     double sampleRate = 48000.0;

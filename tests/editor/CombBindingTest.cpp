@@ -209,7 +209,11 @@ TEST_F (CombBinding, DrawModeShowsThePadAndFlat)
     open();
     auto& e = *editor;
     EXPECT_FALSE (Access::voicingPad (e).isVisible());
+    // The frequency line begins right of the last header key shown: DRAW, then FLAT.
+    const auto lineLeft = [&e] { return Access::curveDisplay (e).infoLeftInset + (float) Access::curveDisplay (e).getX(); };
+    EXPECT_FLOAT_EQ (lineLeft(), (float) Access::drawButton (e).getRight() + 6.0f);
     Access::drawButton (e).onClick();
+    EXPECT_FLOAT_EQ (lineLeft(), (float) Access::flatButton (e).getRight() + 6.0f);
     EXPECT_TRUE (Access::drawMode (e));
     EXPECT_TRUE (Access::drawButton (e).lit);
     EXPECT_TRUE (Access::voicingPad (e).isVisible());
@@ -218,6 +222,7 @@ TEST_F (CombBinding, DrawModeShowsThePadAndFlat)
     Access::drawButton (e).onClick();
     EXPECT_FALSE (Access::flatButton (e).isVisible());
     EXPECT_FALSE (Access::curveDisplay (e).showVoicing);
+    EXPECT_FLOAT_EQ (lineLeft(), (float) Access::drawButton (e).getRight() + 6.0f);
 }
 
 TEST_F (CombBinding, GenerateRaisesTheRefreshRateForOneKick)

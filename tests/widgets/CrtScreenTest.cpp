@@ -337,3 +337,102 @@ TEST (CrtScreen, PaintsAtAnySize)
         EXPECT_EQ (image.getWidth(), 2 * w);
     }
 }
+
+// A sweep started during another dims the curve that the first one was
+// drawing, not the one before it: the screen looks just like one that only saw
+// the second sweep.
+TEST (CrtScreen, ASecondSweepDimsTheCurveTheFirstDrew)
+{
+    auto first = still(), second = still(), third = still();
+    second.density = 3;
+    third.feedback = 0.5f;
+
+    for (float scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        Screen both, fresh;
+        both.screen.setSettings (first, 48000.0);
+        both.screen.setTime (paintTime);
+        both.screen.beginSweep();
+        both.screen.setSettings (second, 48000.0);
+        both.screen.setTime (paintTime + 0.5);
+        (void) qcwidgettest::paintAtScale (both.screen, scale);
+
+        fresh.screen.setSettings (second, 48000.0);
+        fresh.screen.setTime (paintTime + 0.5);
+
+        for (auto* f : { &both, &fresh })
+        {
+            f->screen.beginSweep(); // the first sweep is still running
+            f->screen.setSettings (third, 48000.0);
+            f->screen.setTime (paintTime + 1.1); // past the flash, whose noise is random
+        }
+
+        const auto a = qcwidgettest::paintAtScale (both.screen, scale);
+        const auto b = qcwidgettest::paintAtScale (fresh.screen, scale);
+        int differing = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                differing += a.getPixelAt (x, y) != b.getPixelAt (x, y);
+        EXPECT_EQ (differing, 0);
+    }
+}
+
+// A mutation line too long for its room is shrunk and then cut off where the
+// controls over the screen's top right corner begin; it never runs under them.
+TEST (CrtScreen, ALongMutationLineStaysOutOfTheControlsCorner)
+{
+    const auto longLine = juce::String::repeatedString ("GRIT 40%  THIN 25%  TILT -20%  ", 6);
+    for (float scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        const auto paintWith = [scale] (const juce::String& mutation)
+        {
+            Screen f;
+            f.screen.setInfo ("110.0 HZ  6 VOICES  FB 85%", "COMB 1  SPECIMEN 00001", mutation);
+            f.screen.setSettings (still(), 48000.0);
+            f.screen.setTime (paintTime);
+            return qcwidgettest::paintAtScale (f.screen, scale);
+        };
+        const auto withLine = paintWith (longLine), without = paintWith ({});
+        const qcui::ScreenPlot plot ((float) screenWidth, (float) screenHeight);
+        const int corner = (int) std::ceil ((plot.x + plot.w - 148.0f) * scale);
+
+        int inside = 0, beyond = 0;
+        for (int y = (int) (plot.y * scale); y < (int) ((plot.y + 17.0f) * scale); ++y)
+            for (int x = (int) (plot.x * scale); x < withLine.getWidth(); ++x)
+                if (withLine.getPixelAt (x, y) != without.getPixelAt (x, y))
+                    ++(x < corner ? inside : beyond);
+        EXPECT_GT (inside, 100);
+        EXPECT_EQ (beyond, 0);
+    }
+}
+
+TEST (CrtScreen, ALongFrequencyLineStaysRightOfTheHeaderKeys)
+{
+    const juce::String longLine ("9994.9 HZ  KBD --  x16  FB -100  9994.9 HZ  KBD --");
+    const float keysEnd = 414.0f; // the header's screen keys end left of this
+    for (float scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        const auto paintWith = [scale, keysEnd] (const juce::String& frequency)
+        {
+            Screen f;
+            f.screen.infoLeftInset = keysEnd;
+            f.screen.setInfo (frequency, "COMB 1  SPECIMEN 00001", "");
+            f.screen.setSettings (still(), 48000.0);
+            f.screen.setTime (paintTime);
+            return qcwidgettest::paintAtScale (f.screen, scale);
+        };
+        const auto withLine = paintWith (longLine), without = paintWith ({});
+        const int limit = (int) std::floor (keysEnd * scale);
+
+        int right = 0, left = 0;
+        for (int y = (int) (4.0f * scale); y < (int) (24.0f * scale); ++y)
+            for (int x = 0; x < withLine.getWidth(); ++x)
+                if (withLine.getPixelAt (x, y) != without.getPixelAt (x, y))
+                    ++(x < limit ? left : right);
+        EXPECT_GT (right, 100);
+        EXPECT_EQ (left, 0);
+    }
+}
