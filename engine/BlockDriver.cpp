@@ -85,8 +85,8 @@ void QuorvelCombProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         }
 
         const double position = timing.positionQuarterNotes + ((double) offset / sampleRate) * timing.bpm / 60.0;
-        std::array<float, 3> lfo {}, env {};
-        for (int c = 0; c < 3; ++c)
+        std::array<float, combCount> lfo {}, env {};
+        for (int c = 0; c < combCount; ++c)
         {
             lfo[(size_t) c] = advanceLfo (c, n, position, timing.playing, timing.bpm);
             env[(size_t) c] = advanceEnvelope (c, n);

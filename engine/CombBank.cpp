@@ -14,9 +14,20 @@
 
 namespace
 {
-    constexpr float hilbertCoefficients[8] = { 0.4794009f, 0.8762185f, 0.9765975f, 0.9974992f,
-                                               0.1617585f, 0.7330289f, 0.9453496f, 0.9905992f };
-    constexpr double twoPi = 6.283185307179586;
+    // Spiral's two all-pass chains of four stages each.
+    constexpr float hilbertCoefficients[] = { 0.4794009f, 0.8762185f, 0.9765975f, 0.9974992f,
+                                             0.1617585f, 0.7330289f, 0.9453496f, 0.9905992f };
+
+    // The square root of two to five places: a centred voice at the same
+    // power as one panned hard to a side.
+    constexpr float panScale = 1.41421f;
+
+    // The drift phase wraps at 2 pi in float.
+    constexpr auto driftPeriod = (float) twoPi;
+
+    // Longest loop a voice runs, in seconds (Echo 32 on a 20 Hz voice is 1.6 s;
+    // Bend and drift stretch it further).
+    constexpr double longestLoopSeconds = 2.6;
 
     typedef float Quad __attribute__ ((vector_size (16)));
 
@@ -125,7 +136,7 @@ void CombBank::prepare (double newSampleRate)
     sampleRate = newSampleRate;
 
     int32_t length = 1;
-    while (length < (int32_t) (2.6 * sampleRate) + 16)
+    while (length < (int32_t) (longestLoopSeconds * sampleRate) + 16)
         length *= 2;
     mask = length - 1;
 
@@ -159,15 +170,16 @@ void CombBank::clear() noexcept
     for (int i = 0; i < voices; ++i)
         forgetVoice (i);
 
-    dcOutL = dcOutR = dcInL = dcInR = 0.0f;
-    outPowerL = outPowerR = 0.0f;
-    balanceTargetL = balanceTargetR = balanceGainL = balanceGainR = 1.0f;
-    inputEnvelope = 0.0f;
+    dcL.reset();
+    dcR.reset();
+    outPowerL.value = outPowerR.value = 0.0f;
+    balanceTargetL = balanceTargetR = balanceGainL.value = balanceGainR.value = 1.0f;
+    inputEnvelope.value = 0.0f;
     phasorRe = 1.0f;
     phasorIm = 0.0f;
-    levelInPower = levelOutPower = 0.0f;
-    levelTarget = levelGain = 1.0f;
-    midPower = sidePower = sideBlend = 0.0f;
+    levelInPower.value = levelOutPower.value = 0.0f;
+    levelTarget = levelGain.value = 1.0f;
+    midPower.value = sidePower.value = sideBlend.value = 0.0f;
     dirty = true;
 }
 
@@ -194,7 +206,7 @@ void CombBank::updateTuning (const CombSettings& s) noexcept
         return;
 
     tuningKey = key;
-    const float maxDelay = std::min ((float) (2.6 * sampleRate), (float) (mask - 4));
+    const float maxDelay = std::min ((float) (longestLoopSeconds * sampleRate), (float) (mask - 4));
 
     for (int i = 0; i < voices; ++i)
     {
@@ -202,7 +214,7 @@ void CombBank::updateTuning (const CombSettings& s) noexcept
         voiceFreq[v] = voiceFrequency (i, s.freq, s.spread, table.detune[v], sampleRate);
         lane (gainTarget, i) = i < s.density ? voicingGain (s.voicing, voiceFreq[v]) : 0.0f;
         const float tuned = tunedLoopDelaySamples (s.stretch, voiceFreq[v], sampleRate, s.damping, s.loopHp);
-        const double w = 2.0 * 3.141592653589793 * (double) voiceFreq[v] / sampleRate;
+        const double w = twoPi * (double) voiceFreq[v] / sampleRate;
         lane (delayTarget, i) = std::clamp (readDelayFor (tuned, w), 3.0f, maxDelay);
     }
 }
@@ -238,40 +250,30 @@ void CombBank::updatePans (const CombSettings& s) noexcept
                                 ? quarterPi
                                 : (std::clamp (table.side[(size_t) rank] * s.stereo, -1.0f, 1.0f) + 1.0f) * quarterPi;
         const float polarity = (rank % 4) < 2 ? 1.0f : -1.0f;
-        lane (panTargetL, i) = std::cos (angle) * 1.41421f * polarity;
-        lane (panTargetR, i) = std::sin (angle) * 1.41421f * polarity;
+        lane (panTargetL, i) = std::cos (angle) * panScale * polarity;
+        lane (panTargetR, i) = std::sin (angle) * panScale * polarity;
         ++rank;
     }
 }
 
-void CombBank::process (float* left, float* right, int numSamples, const CombSettings& s) noexcept
+void CombBank::refreshRandomTable (int32_t genome) noexcept
 {
-    // Not prepared yet: no lines to run, so the audio passes unchanged.
-    if (mask == 0 || numSamples <= 0)
+    if (genome == lastGenome && ! dirty)
         return;
 
-    //==== Per sub-block ========================================================
-    const float cP = s.fastParams ? coefFast : coefSlow;
-    const float cD = s.fastDelay ? coefFast : coefSlow;
+    table = makeVoiceRandomTable (genome);
+    lastGenome = genome;
+    tuningKey = TuningKey {};
+    panKey = PanKey {};
+}
 
-    if (s.genome != lastGenome || dirty)
-    {
-        table = makeVoiceRandomTable (s.genome);
-        lastGenome = s.genome;
-        tuningKey = TuningKey {};
-        panKey = PanKey {};
-    }
-
-    const float dampStep = loopFilterCoefficient (dampingCutoffHz (s.damping, sampleRate), sampleRate);
-    const float thinStep = loopFilterCoefficient (thinCutoffHz (s.loopHp), sampleRate);
-    const float maxDelay = std::min ((float) (2.6 * sampleRate), (float) (mask - 4));
-
-    updateTuning (s);
-    updatePans (s);
-
+// Tilt, tail limit, drift and pan glide of every voice; on the first sub-block
+// after a clear the voices jump to their targets.
+void CombBank::planVoices (const CombSettings& s, int numSamples) noexcept
+{
     const double driftSpeed = twoPi * (2.2 * (double) s.drift + 0.3) / sampleRate;
     const bool tailOn = tailSeconds > 0.0f;
-    const double tailScale = -6.9077554 / ((double) tailSeconds * sampleRate);
+    const double tailScale = lnOneThousandth / ((double) tailSeconds * sampleRate);
 
     for (int i = 0; i < voices; ++i)
     {
@@ -304,84 +306,109 @@ void CombBank::process (float* left, float* right, int numSamples, const CombSet
 
         const auto phaseStep = (float) ((double) table.driftRate[v] * driftSpeed);
         lane (driftPhase, i) += phaseStep * (float) numSamples;
-        if (lane (driftPhase, i) > 6.2831855f)
-            lane (driftPhase, i) -= 6.2831855f;
+        if (lane (driftPhase, i) > driftPeriod)
+            lane (driftPhase, i) -= driftPeriod;
         lane (driftMult, i) = driftMultiplier (lane (driftPhase, i), s.drift);
 
-        lane (panIncL, i) = lane (panIncR, i) = 0.0f;
-        panRamping[v] = lane (panL, i) != lane (panTargetL, i) || lane (panR, i) != lane (panTargetR, i);
-        if (panRamping[v])
-        {
-            const float q = std::min (panRate * (float) numSamples, 1.0f);
-            float endL = lane (panL, i) + q * (lane (panTargetL, i) - lane (panL, i));
-            float endR = lane (panR, i) + q * (lane (panTargetR, i) - lane (panR, i));
-            if (std::abs (lane (panTargetL, i) - endL) < 0.00001f && std::abs (lane (panTargetR, i) - endR) < 0.00001f)
-            {
-                endL = lane (panTargetL, i);
-                endR = lane (panTargetR, i);
-            }
-            lane (panIncL, i) = (endL - lane (panL, i)) / (float) numSamples;
-            lane (panIncR, i) = (endR - lane (panR, i)) / (float) numSamples;
-            lane (panEndL, i) = endL;
-            lane (panEndR, i) = endR;
-        }
+        planPanGlide (i, numSamples);
     }
+}
+
+// Each sub-block covers a fraction of the way to the voice's place, linearly.
+void CombBank::planPanGlide (int i, int numSamples) noexcept
+{
+    const auto v = (size_t) i;
+    lane (panIncL, i) = lane (panIncR, i) = 0.0f;
+    panRamping[v] = lane (panL, i) != lane (panTargetL, i) || lane (panR, i) != lane (panTargetR, i);
+    if (! panRamping[v])
+        return;
+
+    const float q = std::min (panRate * (float) numSamples, 1.0f);
+    float endL = lane (panL, i) + q * (lane (panTargetL, i) - lane (panL, i));
+    float endR = lane (panR, i) + q * (lane (panTargetR, i) - lane (panR, i));
+    if (std::abs (lane (panTargetL, i) - endL) < 0.00001f && std::abs (lane (panTargetR, i) - endR) < 0.00001f)
+    {
+        endL = lane (panTargetL, i);
+        endR = lane (panTargetR, i);
+    }
+    lane (panIncL, i) = (endL - lane (panL, i)) / (float) numSamples;
+    lane (panIncR, i) = (endR - lane (panR, i)) / (float) numSamples;
+    lane (panEndL, i) = endL;
+    lane (panEndR, i) = endR;
+}
+
+void CombBank::jumpSmoothers (const CombSettings& s, float normGain) noexcept
+{
+    feedbackSmoothed.value = s.feedback;
+    mixSmoothed.value = s.mix;
+    normGainSmoothed.value = normGain;
+    couplingSmoothed.value = s.coupling;
+    driveSmoothed.value = s.drive;
+    disperseSmoothed.value = s.disperse;
+    bendSmoothed.value = s.bend;
+    duckSmoothed.value = s.duck;
+}
+
+// Gains that bring the two sides of the output to the same power.
+void CombBank::updateBalanceTargets() noexcept
+{
+    const float powerL = outPowerL.value, powerR = outPowerR.value;
+    if (! (powerL + powerR > 1.0e-9f))
+        return;
+
+    const float total = powerL + powerR;
+    balanceTargetL = std::clamp (std::sqrt (total / (2.0f * std::max (powerL, 1.0e-12f))), 0.25f, 4.0f);
+    balanceTargetR = std::clamp (std::sqrt (total / (2.0f * std::max (powerR, 1.0e-12f))), 0.25f, 4.0f);
+}
+
+// Combs 2 and 3: the level that matches their input, and how much of the
+// input's side they take in. Returns the side blend target.
+float CombBank::updateFollowingTargets() noexcept
+{
+    if (! following)
+        return 0.0f;
+
+    if (levelInPower.value > 1.0e-7f && levelOutPower.value > 1.0e-9f)
+        levelTarget = std::clamp (std::sqrt (levelInPower.value / levelOutPower.value), 0.35f, 2.8f);
+
+    const float mid = midPower.value, side = sidePower.value;
+    if (mid + side > 1.0e-12f)
+        return std::clamp ((side / (mid + side) - 0.5f) / 0.4f, 0.0f, 1.0f);
+
+    return 0.0f;
+}
+
+void CombBank::renormalisePhasor() noexcept
+{
+    const float length = std::sqrt (phasorRe * phasorRe + phasorIm * phasorIm);
+    if (length > 0.0f)
+    {
+        phasorRe /= length;
+        phasorIm /= length;
+    }
+}
+
+CombBank::BlockConstants CombBank::planBlock (const CombSettings& s, int numSamples) noexcept
+{
+    refreshRandomTable (s.genome);
+    updateTuning (s);
+    updatePans (s);
+    planVoices (s, numSamples);
 
     const float normGain = std::sqrt (std::max (1.0f - s.feedback * s.feedback, 0.0004f))
                          / std::sqrt ((float) std::max (s.density, 1));
 
     if (dirty)
     {
-        feedbackSmoothed = s.feedback;
-        mixSmoothed = s.mix;
-        normGainSmoothed = normGain;
-        couplingSmoothed = s.coupling;
-        driveSmoothed = s.drive;
-        disperseSmoothed = s.disperse;
-        bendSmoothed = s.bend;
-        duckSmoothed = s.duck;
+        jumpSmoothers (s, normGain);
         dirty = false;
     }
 
-    if (outPowerL + outPowerR > 1.0e-9f)
-    {
-        const float total = outPowerL + outPowerR;
-        balanceTargetL = std::clamp (std::sqrt (total / (2.0f * std::max (outPowerL, 1.0e-12f))), 0.25f, 4.0f);
-        balanceTargetR = std::clamp (std::sqrt (total / (2.0f * std::max (outPowerR, 1.0e-12f))), 0.25f, 4.0f);
-    }
+    updateBalanceTargets();
 
-    float blendTarget = 0.0f;
-    if (following)
-    {
-        if (levelInPower > 1.0e-7f && levelOutPower > 1.0e-9f)
-            levelTarget = std::clamp (std::sqrt (levelInPower / levelOutPower), 0.35f, 2.8f);
-
-        if (midPower + sidePower > 1.0e-12f)
-            blendTarget = std::clamp ((sidePower / (midPower + sidePower) - 0.5f) / 0.4f, 0.0f, 1.0f);
-    }
-
-    const bool spiralOn = std::abs (s.shift) > 0.001f;
-    const auto spiralStep = (float) ((double) (s.shift * std::abs (s.shift) * 30.0f) * twoPi / sampleRate);
-    const float spiralCos = std::cos (spiralStep), spiralSin = std::sin (spiralStep);
-    {
-        const float length = std::sqrt (phasorRe * phasorRe + phasorIm * phasorIm);
-        if (length > 0.0f)
-        {
-            phasorRe /= length;
-            phasorIm /= length;
-        }
-    }
-
-    const bool rustOn = s.crush > 0.001f;
-    const float rustLevels = std::pow (2.0f, 15.0f - 11.0f * s.crush);
-    const float rustStep = 1.0f / rustLevels;
-    const int32_t rustHold = (int32_t) (15.0f * s.crush * s.crush) + 1;
-    const bool thinOn = s.loopHp > 0.001f;
-
-    //==== Per sample ===========================================================
     BlockConstants k;
-    k.cP = cP;
-    k.cD = cD;
+    k.cP = s.fastParams ? coefFast : coefSlow;
+    k.cD = s.fastDelay ? coefFast : coefSlow;
     k.feedback = s.feedback;
     k.mix = s.mix;
     k.normGain = normGain;
@@ -390,27 +417,40 @@ void CombBank::process (float* left, float* right, int numSamples, const CombSet
     k.disperse = s.disperse;
     k.bend = s.bend;
     k.duck = s.duck;
-    k.blendTarget = blendTarget;
-    k.maxDelay = maxDelay;
-    k.dampStep = dampStep;
-    k.thinStep = thinStep;
-    k.thinOn = thinOn;
-    k.spiralOn = spiralOn;
-    k.spiralCos = spiralCos;
-    k.spiralSin = spiralSin;
-    k.rustOn = rustOn;
-    k.rustLevels = rustLevels;
-    k.rustStep = rustStep;
-    k.rustHold = rustHold;
-    // Every loop gives the same bits; the narrower one is quicker while one
-    // half of the voices is silent and stays so for the sub-block.
-    bool halfSilent = true;
-    for (int i = combVoiceCount / 2; i < combVoiceCount; ++i)
-        halfSilent = halfSilent && lane (gainTarget, i) == 0.0f && lane (activeLanes, i) == 0.0f;
-    const SampleLoop loop = halfSilent ? runFewVoices : runSamples;
-    for (int offset = 0; offset < numSamples; offset += maxBlock)
-        (this->*loop) (left + offset, right + offset, std::min (maxBlock, numSamples - offset), k);
+    k.blendTarget = updateFollowingTargets();
+    k.maxDelay = std::min ((float) (longestLoopSeconds * sampleRate), (float) (mask - 4));
+    k.dampStep = loopFilterCoefficient (dampingCutoffHz (s.damping, sampleRate), sampleRate);
+    k.thinStep = loopFilterCoefficient (thinCutoffHz (s.loopHp), sampleRate);
+    k.thinOn = s.loopHp > 0.001f;
 
+    // Spiral: a frequency shift of up to 30 Hz per pass, quadratic in the knob.
+    k.spiralOn = std::abs (s.shift) > 0.001f;
+    const auto spiralStep = (float) ((double) (s.shift * std::abs (s.shift) * 30.0f) * twoPi / sampleRate);
+    k.spiralCos = std::cos (spiralStep);
+    k.spiralSin = std::sin (spiralStep);
+    renormalisePhasor();
+
+    // Rust: 32768 levels at 0 down to 16 at 1, held for up to 16 samples.
+    k.rustOn = s.crush > 0.001f;
+    k.rustLevels = std::pow (2.0f, 15.0f - 11.0f * s.crush);
+    k.rustStep = 1.0f / k.rustLevels;
+    k.rustHold = (int32_t) (15.0f * s.crush * s.crush) + 1;
+    return k;
+}
+
+// Every loop gives the same bits; the narrower one is quicker while one half
+// of the voices is silent and stays so for the sub-block.
+CombBank::SampleLoop CombBank::pickSampleLoop() const noexcept
+{
+    for (int i = combVoiceCount / 2; i < combVoiceCount; ++i)
+        if (! (lane (gainTarget, i) == 0.0f && lane (activeLanes, i) == 0.0f))
+            return runSamples;
+
+    return runFewVoices;
+}
+
+void CombBank::finishPanGlides() noexcept
+{
     for (int i = 0; i < voices; ++i)
     {
         if (panRamping[(size_t) i])
@@ -419,6 +459,21 @@ void CombBank::process (float* left, float* right, int numSamples, const CombSet
             lane (panR, i) = lane (panEndR, i);
         }
     }
+}
+
+void CombBank::process (float* left, float* right, int numSamples, const CombSettings& s) noexcept
+{
+    // Not prepared yet: no lines to run, so the audio passes unchanged.
+    if (mask == 0 || numSamples <= 0)
+        return;
+
+    const BlockConstants k = planBlock (s, numSamples);
+
+    const SampleLoop loop = pickSampleLoop();
+    for (int offset = 0; offset < numSamples; offset += maxBlock)
+        (this->*loop) (left + offset, right + offset, std::min (maxBlock, numSamples - offset), k);
+
+    finishPanGlides();
 }
 
 // The per-sample loop, once per instruction set.

@@ -2,6 +2,7 @@
 
 #include "engine/CombBankRules.h"
 #include "engine/CombSettings.h"
+#include "engine/DspMath.h"
 #include "engine/SimdLevel.h"
 
 #include <array>
@@ -60,6 +61,11 @@ private:
         int32_t rustHold;
     };
 
+    // The per-sample loop, its stages built once per instruction set (lanes:
+    // 4, 8 or 16 voices per vector).
+    template <int lanes>
+    struct SampleKernel;
+
     using SampleLoop = void (CombBank::*) (float*, float*, int, const BlockConstants&) noexcept;
     void runSamplesSse2 (float* left, float* right, int numSamples, const BlockConstants& k) noexcept;
     void runSamplesAvx2 (float* left, float* right, int numSamples, const BlockConstants& k) noexcept;
@@ -70,8 +76,20 @@ private:
     static const float* floats (const VoiceFloats& a) noexcept { return reinterpret_cast<const float*> (a.data()); }
 
     void forgetVoice (int voice) noexcept;
+
+    // The block's plan, in the order process() takes it.
+    void refreshRandomTable (int32_t genome) noexcept;
     void updateTuning (const CombSettings& s) noexcept;
     void updatePans (const CombSettings& s) noexcept;
+    void planVoices (const CombSettings& s, int numSamples) noexcept;
+    void planPanGlide (int voice, int numSamples) noexcept;
+    void jumpSmoothers (const CombSettings& s, float normGain) noexcept;
+    void updateBalanceTargets() noexcept;
+    float updateFollowingTargets() noexcept;
+    void renormalisePhasor() noexcept;
+    BlockConstants planBlock (const CombSettings& s, int numSamples) noexcept;
+    SampleLoop pickSampleLoop() const noexcept;
+    void finishPanGlides() noexcept;
 
     double sampleRate = 48000.0;
     int32_t mask = 0;
@@ -126,18 +144,21 @@ private:
     PanKey panKey;
 
     float coefSlow = 0.001f, coefFast = 0.01f, coefGain = 0.001f, coefEnvAttack = 0.01f, coefEnvRelease = 0.001f;
-    float feedbackSmoothed = 0.0f, mixSmoothed = 0.0f, normGainSmoothed = 0.0f;
+    OnePole feedbackSmoothed, mixSmoothed, normGainSmoothed;
     float coefLevel = 0.0001f;
-    float levelInPower = 0.0f, levelOutPower = 0.0f, levelTarget = 1.0f, levelGain = 1.0f;
+    OnePole levelInPower, levelOutPower;
+    float levelTarget = 1.0f;
+    OnePole levelGain { 1.0f };
     float coefMidSide = 0.001f;
-    float midPower = 0.0f, sidePower = 0.0f, sideBlend = 0.0f;
+    OnePole midPower, sidePower, sideBlend;
     float coefTailFall = 0.0001f, coefTailRise = 0.01f;
-    float couplingSmoothed = 0.0f, driveSmoothed = 0.0f, disperseSmoothed = 0.0f, bendSmoothed = 0.0f, duckSmoothed = 0.0f;
-    float inputEnvelope = 0.0f;
+    OnePole couplingSmoothed, driveSmoothed, disperseSmoothed, bendSmoothed, duckSmoothed;
+    OnePole inputEnvelope;
     float phasorRe = 1.0f, phasorIm = 0.0f;
-    float dcOutL = 0.0f, dcOutR = 0.0f, dcInL = 0.0f, dcInR = 0.0f;
-    float outPowerL = 0.0f, outPowerR = 0.0f;
-    float balanceTargetL = 1.0f, balanceTargetR = 1.0f, balanceGainL = 1.0f, balanceGainR = 1.0f;
+    DcBlocker dcL, dcR;
+    OnePole outPowerL, outPowerR;
+    float balanceTargetL = 1.0f, balanceTargetR = 1.0f;
+    OnePole balanceGainL { 1.0f }, balanceGainR { 1.0f };
     float coefOutPower = 0.0001f;
     float panRate = 0.001f;
     bool dirty = true;

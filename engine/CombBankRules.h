@@ -3,6 +3,7 @@
 // Rules of the comb bank that the curve display evaluates too, so that what is
 // drawn matches what sounds. Plain functions of their inputs.
 
+#include "engine/DspMath.h"
 #include "engine/VoicingCurve.h"
 
 #include <algorithm>
@@ -48,7 +49,7 @@ inline VoiceRandomTable makeVoiceRandomTable (int genome) noexcept
         table.detune[(size_t) i] = a - 0.5f;
         table.side[(size_t) i] = (i % 2 == 0) ? -(0.35f + 0.65f * b) : -table.side[(size_t) i - 1];
         table.driftRate[(size_t) i] = 0.05f + 0.4f * c;
-        table.driftPhase[(size_t) i] = 6.2831855f * d;
+        table.driftPhase[(size_t) i] = (float) twoPi * d;
     }
 
     return table;
@@ -100,7 +101,7 @@ inline float loopDelaySamples (float stretch, float frequency, double sampleRate
 // The loop filters' one-pole step (1 - e^(-2 pi fc / fs)).
 inline float loopFilterCoefficient (double cutoffHz, double sampleRate) noexcept
 {
-    return (float) (1.0 - std::exp (-2.0 * 3.141592653589793 * cutoffHz / sampleRate));
+    return (float) (1.0 - std::exp (-twoPi * cutoffHz / sampleRate));
 }
 
 inline double dampingCutoffHz (float damping, double sampleRate) noexcept
@@ -118,7 +119,7 @@ inline double thinCutoffHz (float loopHp) noexcept
 // all-pass is left out: moving the peaks is its purpose.
 inline double loopFilterPhaseDelaySamples (float frequency, double sampleRate, float damping, float loopHp) noexcept
 {
-    const double w = 2.0 * 3.141592653589793 * (double) frequency / sampleRate;
+    const double w = twoPi * (double) frequency / sampleRate;
     const std::complex<double> back = std::polar (1.0, -w);
 
     const double b = loopFilterCoefficient (dampingCutoffHz (damping, sampleRate), sampleRate);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CombCount.h"
 #include "engine/VoicingCurve.h"
 
 #include <array>
@@ -54,11 +55,11 @@ struct DisperserSettings
 // The whole engine's settings for one audio sub-block.
 struct BlockParameters
 {
-    std::array<CombSettings, 3> combs {};
-    std::array<bool, 3> on { true, false, false };
+    std::array<CombSettings, combCount> combs {};
+    std::array<bool, combCount> on { true, false, false };
     float output = 0.0f;      // dB, modulated
     int32_t clip = 0;         // 0 OFF, 1 SOFT, 2 MID, 3 HARD
     bool autogain = false;
-    std::array<DisperserSettings, 3> dispersers {};
+    std::array<DisperserSettings, combCount> dispersers {};
     float tail = 0.0f;        // seconds; 0 = off
 };

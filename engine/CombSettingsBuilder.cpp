@@ -103,14 +103,14 @@ CombSettings QuorvelCombProcessor::buildCombSettings (int comb, float lfo, float
     return s;
 }
 
-BlockParameters QuorvelCombProcessor::buildBlockParameters (const std::array<float, 3>& lfo,
-                                                            const std::array<float, 3>& env) const noexcept
+BlockParameters QuorvelCombProcessor::buildBlockParameters (const std::array<float, combCount>& lfo,
+                                                            const std::array<float, combCount>& env) const noexcept
 {
     BlockParameters p;
     float outputSum = 0.0f;
     bool outputTouched = false;
 
-    for (size_t c = 0; c < 3; ++c)
+    for (size_t c = 0; c < (size_t) combCount; ++c)
     {
         const auto& access = combAccess[c];
         p.combs[c] = buildCombSettings ((int) c, lfo[c], env[c]);

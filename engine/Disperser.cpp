@@ -1,5 +1,7 @@
 #include "engine/Disperser.h"
 
+#include "engine/DspMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -190,7 +192,7 @@ void Disperser::computeStages (int from, int to) noexcept
 
     const auto fmax = (float) (0.49 * sampleRate);
     const float damping = 1.0f / std::max (cachedQ, 0.05f);
-    const double radiansPerHz = 3.141592653589793 / sampleRate;
+    const double radiansPerHz = 0.5 * twoPi / sampleRate;
 
     // The tangents in groups of eight; the spare slots hold a harmless argument.
     constexpr int group = 8;

@@ -5,24 +5,39 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+    constexpr float softClipGain = 1.41f;
+
+    // MID: t - 4/27 t^3 on t held to +-1.5, which meets +-1 with slope 0 there.
+    constexpr float midClipGain = 2.0f;
+    constexpr float midClipLimit = 1.5f;
+    constexpr float midClipCubic = 4.0f / 27.0f;
+
+    // HARD: straight up to the knee, then a short tanh shoulder up to 0.97.
+    constexpr float hardClipGain = 2.8f;
+    constexpr float hardClipKnee = 0.9f;
+    constexpr float hardClipShoulder = 0.07f;
+}
+
 float clipShape (int32_t mode, float x) noexcept
 {
     switch (mode)
     {
         case 1:
-            return rationalTanh (1.41f * x);
+            return rationalTanh (softClipGain * x);
 
         case 2:
         {
-            const float t = std::clamp (2.0f * x, -1.5f, 1.5f);
-            return t - 0.14814815f * t * t * t;
+            const float t = std::clamp (midClipGain * x, -midClipLimit, midClipLimit);
+            return t - midClipCubic * t * t * t;
         }
 
         case 3:
         {
-            const float scaled = 2.8f * x;
+            const float scaled = hardClipGain * x;
             const float a = std::abs (scaled);
-            const float h = a < 0.9f ? a : 0.9f + 0.07f * rationalTanh ((a - 0.9f) / 0.07f);
+            const float h = a < hardClipKnee ? a : hardClipKnee + hardClipShoulder * rationalTanh ((a - hardClipKnee) / hardClipShoulder);
             return scaled < 0.0f ? -h : h;
         }
 
@@ -76,8 +91,8 @@ void DspEngine::reset() noexcept
     for (auto& d : postDispersers)
         d.reset();
 
-    inPowerSlow = outPower = inPowerFast = 0.0f;
-    autoGainTarget = autoGain = 1.0f;
+    inPowerSlow.value = outPower.value = inPowerFast.value = 0.0f;
+    autoGainTarget = autoGain.value = 1.0f;
     peak = 0.0f;
     quietCount = silentCount = 0;
     gateGain = 1.0f;
@@ -97,7 +112,7 @@ void DspEngine::clear() noexcept
     firstBlock = true;
 }
 
-float DspEngine::clipSample (float x, int32_t requestedMode) noexcept
+inline __attribute__ ((always_inline)) float DspEngine::clipSample (float x, int32_t requestedMode) noexcept
 {
     if (requestedMode != clipMode)
     {
@@ -116,50 +131,35 @@ float DspEngine::clipSample (float x, int32_t requestedMode) noexcept
     return clipShape (clipMode, x);
 }
 
-void DspEngine::process (float* left, float* right, int numSamples, const BlockParameters& p) noexcept
+void DspEngine::routeDispersers (const BlockParameters& p) noexcept
 {
-    // Before prepare there are no delay lines: the audio passes unchanged.
-    if (! prepared || left == nullptr || numSamples <= 0)
-        return;
-
-    const int n = std::min (numSamples, maxBlock);
-
-    for (size_t j = 0; j < 3; ++j)
+    // Only one chain of a comb gets the amount; each ramps, so moving the
+    // disperser crossfades the two.
+    for (size_t j = 0; j < (size_t) combCount; ++j)
     {
         const auto& d = p.dispersers[j];
         preDispersers[j].setParameters (d.post ? 0.0f : d.amount, d.freq, d.spread, d.zap, d.post);
         postDispersers[j].setParameters (d.post ? d.amount : 0.0f, d.freq, d.spread, d.zap, d.post);
     }
+}
 
-    const float g = std::pow (10.0f, p.output / 20.0f);
+inline __attribute__ ((always_inline)) void DspEngine::scanInput (float inA, float inB) noexcept
+{
+    const float q = (inA * inA + inB * inB) * 0.5f;
+    inPowerSlow.follow (q, coefInSlow);
+    inPowerFast.follow (q, coefInFast);
 
-    if (firstBlock)
-    {
-        outGain = g;
-        for (size_t j = 0; j < 3; ++j)
-            combGain[j] = p.on[j] ? 1.0f : 0.0f;
-        firstBlock = false;
-    }
+    const float m = std::max (std::abs (inA), std::abs (inB));
+    peak = m > peak ? m : peak * peakRelease;
+    quietCount = peak > 0.001f ? 0 : std::min (quietCount + 1, holdLen);
+    silentCount = m > 0.001f ? 0 : std::min (silentCount + 1, 1 << 30);
+}
 
-    float a[maxBlock], b[maxBlock];
-
-    for (int i = 0; i < n; ++i)
-    {
-        a[i] = left[i];
-        b[i] = right != nullptr ? right[i] : left[i];
-
-        const float q = (a[i] * a[i] + b[i] * b[i]) * 0.5f;
-        inPowerSlow += coefInSlow * (q - inPowerSlow);
-        inPowerFast += coefInFast * (q - inPowerFast);
-
-        const float m = std::max (std::abs (a[i]), std::abs (b[i]));
-        peak = m > peak ? m : peak * peakRelease;
-        quietCount = peak > 0.001f ? 0 : std::min (quietCount + 1, holdLen);
-        silentCount = m > 0.001f ? 0 : std::min (silentCount + 1, 1 << 30);
-    }
-
-    const float tail = p.tail;
-    float gateTarget = 1.0f;
+// Sets the gate's target for this sub-block; false when the gate stays closed
+// and nothing is to run.
+bool DspEngine::updateGate (float tail, float& gateTarget) noexcept
+{
+    gateTarget = 1.0f;
 
     if (tail <= 0.0f)
     {
@@ -168,114 +168,160 @@ void DspEngine::process (float* left, float* right, int numSamples, const BlockP
             gateClosed = false;
             gateGain = 1.0f;
         }
+        return true;
     }
-    else
+
+    const auto limit = (int32_t) ((double) tail * sampleRate);
+    gateTarget = silentCount < limit ? 1.0f : 0.0f;
+
+    if (gateClosed)
     {
-        const auto limit = (int32_t) ((double) tail * sampleRate);
-        gateTarget = silentCount < limit ? 1.0f : 0.0f;
+        if (silentCount >= limit)
+            return false;
 
-        if (gateClosed)
-        {
-            if (silentCount >= limit)
-            {
-                std::fill (left, left + n, 0.0f);
-                if (right != nullptr)
-                    std::fill (right, right + n, 0.0f);
-                return;
-            }
+        gateClosed = false;
+        gateGain = 1.0f;
+    }
 
-            gateClosed = false;
-            gateGain = 1.0f;
-        }
+    return true;
+}
+
+// One comb with its two dispersers, faded in or out as a whole when switched.
+void DspEngine::runComb (size_t j, bool on, const CombSettings& settings, float tail, float* a, float* b, int n) noexcept
+{
+    const float t = on ? 1.0f : 0.0f;
+
+    if (t == 0.0f && combGain[j] < 0.0001f)
+    {
+        combGain[j] = 0.0f;
+        combNeedsClear[j] = true;
+        return;
+    }
+
+    if (combNeedsClear[j])
+    {
+        combs[j].clear();
+        preDispersers[j].reset();
+        postDispersers[j].reset();
+        combNeedsClear[j] = false;
     }
 
     float beforeA[maxBlock], beforeB[maxBlock];
-
-    for (size_t j = 0; j < 3; ++j)
+    const bool fading = combGain[j] != t;
+    if (fading)
     {
-        const float t = p.on[j] ? 1.0f : 0.0f;
-
-        if (t == 0.0f && combGain[j] < 0.0001f)
-        {
-            combGain[j] = 0.0f;
-            combNeedsClear[j] = true;
-            continue;
-        }
-
-        if (combNeedsClear[j])
-        {
-            combs[j].clear();
-            preDispersers[j].reset();
-            postDispersers[j].reset();
-            combNeedsClear[j] = false;
-        }
-
-        const bool fading = combGain[j] != t;
-        if (fading)
-        {
-            std::copy (a, a + n, beforeA);
-            std::copy (b, b + n, beforeB);
-        }
-
-        combs[j].tailSeconds = (tail > 0.0f && quietCount >= holdLen) ? tail : 0.0f;
-
-        if (preDispersers[j].isRunning())
-            preDispersers[j].process (a, b, n);
-
-        combs[j].process (a, b, n, p.combs[j]);
-
-        if (postDispersers[j].isRunning())
-            postDispersers[j].process (a, b, n);
-
-        if (fading)
-        {
-            for (int i = 0; i < n; ++i)
-            {
-                combGain[j] += (t - combGain[j]) * coefCombGain;
-                if (std::abs (t - combGain[j]) < 0.0001f)
-                    combGain[j] = t;
-                a[i] = beforeA[i] + combGain[j] * (a[i] - beforeA[i]);
-                b[i] = beforeB[i] + combGain[j] * (b[i] - beforeB[i]);
-            }
-        }
+        std::copy (a, a + n, beforeA);
+        std::copy (b, b + n, beforeB);
     }
 
-    for (int i = 0; i < n; ++i)
-        outPower += coefInSlow * ((a[i] * a[i] + b[i] * b[i]) * 0.5f - outPower);
+    combs[j].tailSeconds = (tail > 0.0f && quietCount >= holdLen) ? tail : 0.0f;
 
-    if (! p.autogain)
+    if (preDispersers[j].isRunning())
+        preDispersers[j].process (a, b, n);
+
+    combs[j].process (a, b, n, settings);
+
+    if (postDispersers[j].isRunning())
+        postDispersers[j].process (a, b, n);
+
+    if (fading)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            combGain[j] += (t - combGain[j]) * coefCombGain;
+            if (std::abs (t - combGain[j]) < 0.0001f)
+                combGain[j] = t;
+            a[i] = beforeA[i] + combGain[j] * (a[i] - beforeA[i]);
+            b[i] = beforeB[i] + combGain[j] * (b[i] - beforeB[i]);
+        }
+    }
+}
+
+void DspEngine::updateAutoGainTarget (bool on) noexcept
+{
+    if (! on)
         autoGainTarget = 1.0f;
-    else if (inPowerFast > 1.0e-7f && inPowerFast > 0.25f * inPowerSlow && outPower > 1.0e-9f)
-        autoGainTarget = std::clamp (std::sqrt (inPowerSlow / outPower), 0.125f, 4.0f);
+    else if (inPowerFast.value > 1.0e-7f && inPowerFast.value > 0.25f * inPowerSlow.value && outPower.value > 1.0e-9f)
+        autoGainTarget = std::clamp (std::sqrt (inPowerSlow.value / outPower.value), 0.125f, 4.0f);
+}
+
+inline __attribute__ ((always_inline)) void DspEngine::clipPair (float xA, float xB, int32_t requestedMode, float& yA, float& yB) noexcept
+{
+    // Both channels share one crossfade position, so the mode is tested once.
+    // The sample on which the fade reaches 1 is still a crossfade sample.
+    const bool clipFading = clipFade < 1.0f || requestedMode != clipMode;
+    yA = clipSample (xA, requestedMode);
+    if (clipFading)
+        yB = clipShape (clipPrevMode, xB) + (clipShape (clipMode, xB) - clipShape (clipPrevMode, xB)) * clipFade;
+    else
+        yB = clipShape (clipMode, xB);
+}
+
+inline __attribute__ ((always_inline)) void DspEngine::moveGate (float gateTarget) noexcept
+{
+    if (gateGain != gateTarget)
+        gateGain = gateGain < gateTarget ? std::min (gateGain + gateStep, gateTarget)
+                                         : std::max (gateGain - gateStep, gateTarget);
+}
+
+void DspEngine::process (float* left, float* right, int numSamples, const BlockParameters& p) noexcept
+{
+    // Before prepare there are no delay lines: the audio passes unchanged.
+    if (! prepared || left == nullptr || numSamples <= 0)
+        return;
+
+    const int n = std::min (numSamples, maxBlock);
+
+    routeDispersers (p);
+
+    const float g = std::pow (10.0f, p.output / 20.0f);
+
+    if (firstBlock)
+    {
+        outGain.value = g;
+        for (size_t j = 0; j < (size_t) combCount; ++j)
+            combGain[j] = p.on[j] ? 1.0f : 0.0f;
+        firstBlock = false;
+    }
+
+    float a[maxBlock], b[maxBlock];
+    for (int i = 0; i < n; ++i)
+    {
+        a[i] = left[i];
+        b[i] = right != nullptr ? right[i] : left[i];
+        scanInput (a[i], b[i]);
+    }
+
+    float gateTarget = 1.0f;
+    if (! updateGate (p.tail, gateTarget))
+    {
+        std::fill (left, left + n, 0.0f);
+        if (right != nullptr)
+            std::fill (right, right + n, 0.0f);
+        return;
+    }
+
+    for (size_t j = 0; j < (size_t) combCount; ++j)
+        runComb (j, p.on[j], p.combs[j], p.tail, a, b, n);
+
+    for (int i = 0; i < n; ++i)
+        outPower.follow ((a[i] * a[i] + b[i] * b[i]) * 0.5f, coefInSlow);
+
+    updateAutoGainTarget (p.autogain);
 
     for (int i = 0; i < n; ++i)
     {
-        outGain += (g - outGain) * coefOutGain;
-        autoGain += (autoGainTarget - autoGain) * coefAutoGain;
-
-        const float gain = outGain * autoGain;
-        const float xA = gain * a[i];
-        const float xB = gain * b[i];
-
-        // Both channels share one crossfade position, so the mode is tested once.
-        // The sample on which the fade reaches 1 is still a crossfade sample.
-        const bool clipFading = clipFade < 1.0f || p.clip != clipMode;
-        const float yA = clipSample (xA, p.clip);
-        float yB;
-        if (clipFading)
-            yB = clipShape (clipPrevMode, xB) + (clipShape (clipMode, xB) - clipShape (clipPrevMode, xB)) * clipFade;
-        else
-            yB = clipShape (clipMode, xB);
-
-        if (gateGain != gateTarget)
-            gateGain = gateGain < gateTarget ? std::min (gateGain + gateStep, gateTarget)
-                                             : std::max (gateGain - gateStep, gateTarget);
+        const float gain = outGain.follow (g, coefOutGain) * autoGain.follow (autoGainTarget, coefAutoGain);
+        float yA, yB;
+        clipPair (gain * a[i], gain * b[i], p.clip, yA, yB);
+        moveGate (gateTarget);
 
         left[i] = gateGain * yA;
         if (right != nullptr)
             right[i] = gateGain * yB;
     }
 
+    // Closed: the combs and dispersers start clean when the gate reopens.
     if (gateGain == 0.0f)
     {
         for (auto& comb : combs)

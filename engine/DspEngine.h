@@ -3,6 +3,7 @@
 #include "engine/CombBank.h"
 #include "engine/CombSettings.h"
 #include "engine/Disperser.h"
+#include "engine/DspMath.h"
 #include "engine/SimdLevel.h"
 
 #include <array>
@@ -28,22 +29,30 @@ public:
     void process (float* left, float* right, int numSamples, const BlockParameters& p) noexcept;
 
 private:
+    void routeDispersers (const BlockParameters& p) noexcept;
+    void scanInput (float inA, float inB) noexcept;
+    bool updateGate (float tail, float& gateTarget) noexcept;
+    void runComb (size_t comb, bool on, const CombSettings& settings, float tail, float* a, float* b, int n) noexcept;
+    void updateAutoGainTarget (bool on) noexcept;
     float clipSample (float x, int32_t requestedMode) noexcept;
+    void clipPair (float xA, float xB, int32_t requestedMode, float& yA, float& yB) noexcept;
+    void moveGate (float gateTarget) noexcept;
 
     double sampleRate = 48000.0;
-    std::array<CombBank, 3> combs;
-    std::array<float, 3> combGain { 0.0f, 0.0f, 0.0f };
-    std::array<bool, 3> combNeedsClear { false, false, false };
+    std::array<CombBank, combCount> combs;
+    std::array<float, combCount> combGain { 0.0f, 0.0f, 0.0f };
+    std::array<bool, combCount> combNeedsClear { false, false, false };
     float coefOutGain = 0.001f, coefCombGain = 0.001f;
-    float outGain = 1.0f;
+    OnePole outGain { 1.0f };
     int32_t clipMode = 0, clipPrevMode = 0;
     float clipFade = 1.0f;
     float clipFadeStep = 0.001f;
-    std::array<Disperser, 3> preDispersers;
-    std::array<Disperser, 3> postDispersers;
+    std::array<Disperser, combCount> preDispersers;
+    std::array<Disperser, combCount> postDispersers;
     float coefInSlow = 0.0001f, coefInFast = 0.001f, coefAutoGain = 0.0001f;
-    float inPowerSlow = 0.0f, outPower = 0.0f, inPowerFast = 0.0f;
-    float autoGainTarget = 1.0f, autoGain = 1.0f;
+    OnePole inPowerSlow, outPower, inPowerFast;
+    float autoGainTarget = 1.0f;
+    OnePole autoGain { 1.0f };
     float peak = 0.0f;
     float peakRelease = 0.999f;
     int32_t quietCount = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/DspMath.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -23,7 +25,8 @@ constexpr VoicingCurve makeFlatVoicingCurve() noexcept
 // the curve display draws it as it is.
 inline float voicingLevel (const VoicingCurve& curve, float frequency) noexcept
 {
-    const float e = std::log (std::max (frequency, 20.0f) / 20.0f) / 6.9077554f;
+    // The axis spans three decades: ln (20000 / 20) = -ln (0.001).
+    const float e = std::log (std::max (frequency, 20.0f) / 20.0f) / (float) -lnOneThousandth;
     const float pos = e > 1.0f ? 47.0f : 47.0f * std::max (e, 0.0f);
     const int band = std::min ((int) pos, 46);
     return curve[(size_t) band] + (curve[(size_t) band + 1] - curve[(size_t) band]) * (pos - (float) band);

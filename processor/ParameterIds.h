@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CombCount.h"
 #include "processor/ParameterTable.h"
 
 #include <juce_core/juce_core.h>
@@ -11,7 +12,6 @@
 // parameter table. A per-comb parameter (or side-state key) has its bare base ID for
 // comb 1 and the base ID followed by "_2" or "_3" for combs 2 and 3.
 
-constexpr int combCount = 3;
 
 // The eight main knobs of a comb; only these can be locked against the generator.
 inline constexpr auto mainKnobIds = qcparam::idsOf<qcparam::combParameters, qcparam::Group::mainKnob>();

@@ -86,8 +86,8 @@ public:
     // Any thread. An LFO or envelope value below 0 means that source is left out.
     CombSettings buildCombSettings (int comb, float lfo, float env) const noexcept;
     // Audio thread, once per sub-block.
-    BlockParameters buildBlockParameters (const std::array<float, 3>& lfo,
-                                          const std::array<float, 3>& env) const noexcept;
+    BlockParameters buildBlockParameters (const std::array<float, combCount>& lfo,
+                                          const std::array<float, combCount>& env) const noexcept;
     // Message thread; the comb index is held to 0..2.
     CombSettings getCombSettings (int comb) const;
     CombSettings getLiveCombSettings (int comb) const;
@@ -211,33 +211,33 @@ private:
     std::uint32_t noteOnCounter = 0; // wraps instead of overflowing
     float pitchBend = 0.0f; // semitones
 
-    std::array<CombParameterAccess, 3> combAccess;
+    std::array<CombParameterAccess, combCount> combAccess;
 
     std::atomic<float>* outputValue = nullptr;
     std::atomic<float>* clipValue = nullptr;
     std::atomic<float>* autogainValue = nullptr;
     std::atomic<float>* tailValue = nullptr;
 
-    std::array<qc::LfoTable, 3> lfoTables;
-    std::array<double, 3> lfoPhases {}; // each comb's LFO phase, 0..1, owned by the audio thread
+    std::array<qc::LfoTable, combCount> lfoTables;
+    std::array<double, combCount> lfoPhases {}; // each comb's LFO phase, 0..1, owned by the audio thread
 
 public:
     std::atomic<int> lfoTableVersion { 0 }; // raised by every table render
 
 private:
-    std::array<VoicingBuffer, 3> voicingBuffers;
+    std::array<VoicingBuffer, combCount> voicingBuffers;
 
 public:
     // Published modulation state, per comb.
-    std::array<std::atomic<float>, 3> lfoPhase {};
-    std::array<std::atomic<float>, 3> lfoValue {};
+    std::array<std::atomic<float>, combCount> lfoPhase {};
+    std::array<std::atomic<float>, combCount> lfoValue {};
 
 private:
-    std::array<EnvelopeState, 3> envelopes {};
+    std::array<EnvelopeState, combCount> envelopes {};
 
 public:
-    std::array<std::atomic<float>, 3> envLevel {};
-    std::array<std::atomic<int>, 3> envStage {};
+    std::array<std::atomic<float>, combCount> envLevel {};
+    std::array<std::atomic<int>, combCount> envStage {};
 
 private:
     std::vector<UndoSnapshot> undoStack; // oldest first

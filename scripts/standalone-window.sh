@@ -1,7 +1,7 @@
 # Drives the standalone application's window on an X display as a person would: starts the
 # application with a home folder of its own, finds its window and the panel inside it,
 # takes screenshots and clicks points given in the panel's 1240 x 723 design space.
-# Sourced by tests/standalone-click.sh and scripts/screenshot.sh; needs xdotool,
+# Sourced by tests/hosts/standalone-click.sh and scripts/screenshot.sh; needs xdotool,
 # ImageMagick, awk and python3 (for the settings file).
 
 qc_here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"

@@ -51,7 +51,7 @@ run "system tests" "$wine" "$out/tests/qc_tests.exe"
 run "version resource" "$wine" "$out/tests/qc_version_resource_tests.exe" "$(winpath "$exe")" "$(winpath "$vst3")"
 # The framework's Windows hosting takes the library inside the bundle.
 run "VST3 host" "$wine" "$out/tests/qc_vst3_host_artefacts/Release/qc_vst3_host.exe" "$(winpath "$vst3")"
-run "CLAP host" env QC_CLAP_PATH="$(winpath "$clap")" "$wine" "$out/tests/clap_host/clap_module_tests.exe"
-run "standalone starts" bash tests/windows-standalone-smoke.sh "$wine" "$exe" 6
+run "CLAP host" env QC_CLAP_PATH="$(winpath "$clap")" "$wine" "$out/tests/hosts/clap/clap_module_tests.exe"
+run "standalone starts" bash tests/hosts/windows-standalone-smoke.sh "$wine" "$exe" 6
 
 exit "$status"

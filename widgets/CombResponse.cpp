@@ -11,8 +11,6 @@ namespace qcui
 {
 namespace
 {
-constexpr double twoPi = 6.283185307179586;
-
 // One-pole low-pass of the loop, b / (1 - (1 - b) z^-1), at z^-1 = e^(-jw).
 std::complex<double> onePoleLowPass (double step, std::complex<double> zInv)
 {

@@ -144,6 +144,21 @@ inline void runMessages (int milliseconds = 50)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+// Runs the message loop until `done` holds or the limit passes: window-system round trips
+// (focus, mapping) take longer on a loaded machine than any fixed wait allows for.
+template <typename Condition>
+bool runMessagesUntil (Condition done, int limitMilliseconds = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) limitMilliseconds;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        runMessages (20);
+    }
+    return true;
+}
+
 inline juce::RangedAudioParameter& param (QuorvelCombProcessor& p, const juce::String& id)
 {
     auto* parameter = p.parameters.getParameter (id);

@@ -55,12 +55,11 @@ TEST_F (MenusAndDialogs, TypingGoesStraightIntoTheNameField)
     {
         SCOPED_TRACE (comb ? "SAVE COMB" : "SAVE");
         comb ? e.askSaveCombName() : e.askSaveName();
-        runMessages (300);
         auto* dialog = Access::pendingDialog (e);
         ASSERT_NE (dialog, nullptr);
         auto* field = dialog->getTextEditor ("name");
         ASSERT_NE (field, nullptr);
-        EXPECT_TRUE (field->hasKeyboardFocus (false));
+        EXPECT_TRUE (runMessagesUntil ([field] { return field->hasKeyboardFocus (false); }));
         // The proposal is selected, so typing a name replaces it.
         EXPECT_EQ (field->getHighlightedText(), field->getText());
         answer (dialog, 0);

@@ -1,5 +1,5 @@
 #include "state/UndoTransaction.h"
-#include "tests/UndoFixture.h"
+#include "tests/state/UndoFixture.h"
 
 #include <functional>
 #include <thread>

@@ -3,7 +3,7 @@
 #include "processor/ParameterIds.h"
 #include "processor/ParameterText.h"
 #include "processor/QuorvelCombProcessor.h"
-#include "tests/HostParameterTable.h"
+#include "tests/processor/HostParameterTable.h"
 
 #include <map>
 #include <set>

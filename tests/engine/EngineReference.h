@@ -1,8 +1,9 @@
 #pragma once
 
-// Plain, one-voice-at-a-time models of the comb bank and the disperser, written
-// for clarity rather than speed. The tests hold the optimised engine to them:
-// both must give the same sound up to float rounding.
+// Plain models of the comb bank (one voice at a time), the disperser and the
+// whole engine (one comb and one sample at a time), written from the engine's
+// rules for clarity rather than speed. The tests hold the optimised engine to
+// them: both must give the same sound up to float rounding.
 
 #include "engine/CombBankRules.h"
 #include "engine/CombSettings.h"
@@ -663,230 +664,292 @@ namespace reference
         }
     }
 
+    // The whole engine as its rules read: the input meters, the tail gate,
+    // each comb slot in turn (its disperser in front, the bank, its disperser
+    // behind, its on/off fade) and the output stage, one sample at a time
+    // wherever the rules allow; only the comb bank takes the sub-block whole.
     class DspEngine
     {
     public:
         void prepare (double rate)
         {
             sampleRate = rate;
-            for (auto& c : combs)
-                c.prepare (rate);
-            combs[1].following = combs[2].following = true;
-            coefOutGain = onePoleCoefficient (0.035, rate);
-            coefCombGain = onePoleCoefficient (0.02, rate);
-            clipFadeStep = (float) (1.0 / (0.02 * rate));
-            coefInSlow = onePoleCoefficient (1.0, rate);
-            coefInFast = onePoleCoefficient (0.05, rate);
-            coefAutoGain = onePoleCoefficient (0.25, rate);
-            peakRelease = (float) std::exp (-1.0 / (0.05 * rate));
-            holdLen = (int) (0.2 * rate);
-            gateStep = (float) (1.0 / (0.05 * rate));
-            for (auto& d : pre)
-                d.prepare (rate);
-            for (auto& d : post)
-                d.prepare (rate);
+            for (auto& slot : slots)
+                slot.bank.prepare (rate);
+            slots[1].bank.following = true;
+            slots[2].bank.following = true;
+
+            outLevel.coefficient = onePoleCoefficient (0.035, rate);
+            fadeCoefficient = onePoleCoefficient (0.02, rate);
+            clipper.step = (float) (1.0 / (0.02 * rate));
+            meters.coefSlow = onePoleCoefficient (1.0, rate);
+            meters.coefFast = onePoleCoefficient (0.05, rate);
+            autoLevel.coefficient = onePoleCoefficient (0.25, rate);
+            meters.peakRelease = (float) std::exp (-1.0 / (0.05 * rate));
+            meters.holdLength = (int) (0.2 * rate);
+            gate.step = (float) (1.0 / (0.05 * rate));
+
+            for (auto& slot : slots)
+                slot.pre.prepare (rate);
+            for (auto& slot : slots)
+                slot.post.prepare (rate);
             firstBlock = true;
         }
 
         void reset()
         {
-            for (auto& c : combs)
-                c.reset();
-            resetDispersers();
-            inPowerSlow = outPower = inPowerFast = 0;
-            autoGainTarget = autoGain = 1;
-            peak = 0;
-            quietCount = silentCount = 0;
-            gateGain = 1;
-            gateClosed = false;
+            for (auto& slot : slots)
+            {
+                slot.bank.reset();
+                slot.pre.reset();
+                slot.post.reset();
+            }
+            meters = Meters { meters.coefSlow, meters.coefFast, meters.peakRelease, meters.holdLength };
+            autoLevel.target = autoLevel.value = 1.0f;
+            gate.gain = 1.0f;
+            gate.closed = false;
             firstBlock = true;
         }
 
         void clear()
         {
-            for (auto& c : combs)
-                c.clear();
-            resetDispersers();
+            clearSlots();
             firstBlock = true;
         }
 
         void process (float* left, float* right, int n, const BlockParameters& p)
         {
-            for (size_t j = 0; j < 3; ++j)
+            for (size_t j = 0; j < slots.size(); ++j)
             {
                 const auto& d = p.dispersers[j];
-                pre[j].setParameters (d.post ? 0.0f : d.amount, d.freq, d.spread, d.zap);
-                post[j].setParameters (d.post ? d.amount : 0.0f, d.freq, d.spread, d.zap);
+                slots[j].pre.setParameters (d.post ? 0.0f : d.amount, d.freq, d.spread, d.zap);
+                slots[j].post.setParameters (d.post ? d.amount : 0.0f, d.freq, d.spread, d.zap);
             }
-            const float g = std::pow (10.0f, p.output / 20.0f);
+
+            const float level = std::pow (10.0f, p.output / 20.0f);
             if (firstBlock)
             {
-                outGain = g;
-                for (size_t j = 0; j < 3; ++j)
-                    combGain[j] = p.on[j] ? 1.0f : 0.0f;
+                outLevel.value = level;
+                for (size_t j = 0; j < slots.size(); ++j)
+                    slots[j].fade = p.on[j] ? 1.0f : 0.0f;
                 firstBlock = false;
             }
 
-            float A[64], B[64], beforeA[64], beforeB[64];
+            // The signal on its way through the chain; mono runs the left input twice.
+            float a[64], b[64];
             for (int i = 0; i < n; ++i)
             {
-                A[i] = left[i];
-                B[i] = right != nullptr ? right[i] : left[i];
-                const float q = (A[i] * A[i] + B[i] * B[i]) * 0.5f;
-                inPowerSlow += coefInSlow * (q - inPowerSlow);
-                inPowerFast += coefInFast * (q - inPowerFast);
-                const float m = std::max (std::abs (A[i]), std::abs (B[i]));
-                peak = m > peak ? m : peak * peakRelease;
-                quietCount = peak > 0.001f ? 0 : std::min (quietCount + 1, holdLen);
-                silentCount = m > 0.001f ? 0 : std::min (silentCount + 1, 1 << 30);
+                a[i] = left[i];
+                b[i] = right != nullptr ? right[i] : left[i];
+                meters.input (a[i], b[i]);
             }
 
-            const float tail = p.tail;
             float gateTarget = 1.0f;
-            if (tail <= 0.0f)
+            if (p.tail <= 0.0f)
             {
-                if (gateClosed)
-                {
-                    gateClosed = false;
-                    gateGain = 1.0f;
-                }
+                gate.openIfClosed();
             }
             else
             {
-                const int limit = (int) ((double) tail * sampleRate);
-                gateTarget = silentCount < limit ? 1.0f : 0.0f;
-                if (gateClosed)
+                const int silentLimit = (int) ((double) p.tail * sampleRate);
+                gateTarget = meters.silentCount < silentLimit ? 1.0f : 0.0f;
+                if (gate.closed && meters.silentCount >= silentLimit)
                 {
-                    if (silentCount >= limit)
+                    for (int i = 0; i < n; ++i)
                     {
-                        for (int i = 0; i < n; ++i)
-                        {
-                            left[i] = 0.0f;
-                            if (right != nullptr)
-                                right[i] = 0.0f;
-                        }
-                        return;
+                        left[i] = 0.0f;
+                        if (right != nullptr)
+                            right[i] = 0.0f;
                     }
-                    gateClosed = false;
-                    gateGain = 1.0f;
+                    return;
                 }
+                gate.openIfClosed();
             }
 
-            for (size_t j = 0; j < 3; ++j)
-            {
-                const float t = p.on[j] ? 1.0f : 0.0f;
-                if (t == 0.0f && combGain[j] < 0.0001f)
-                {
-                    combGain[j] = 0.0f;
-                    needsClear[j] = true;
-                    continue;
-                }
-                if (needsClear[j])
-                {
-                    combs[j].clear();
-                    pre[j].reset();
-                    post[j].reset();
-                    needsClear[j] = false;
-                }
-                const bool fading = combGain[j] != t;
-                if (fading)
-                    for (int i = 0; i < n; ++i)
-                    {
-                        beforeA[i] = A[i];
-                        beforeB[i] = B[i];
-                    }
-                combs[j].tailSeconds = (tail > 0.0f && quietCount >= holdLen) ? tail : 0.0f;
-                if (pre[j].isRunning())
-                    for (int i = 0; i < n; ++i)
-                        pre[j].processSample (A[i], B[i]);
-                combs[j].process (A, B, n, p.combs[j]);
-                if (post[j].isRunning())
-                    for (int i = 0; i < n; ++i)
-                        post[j].processSample (A[i], B[i]);
-                if (fading)
-                    for (int i = 0; i < n; ++i)
-                    {
-                        combGain[j] += (t - combGain[j]) * coefCombGain;
-                        if (std::abs (t - combGain[j]) < 0.0001f)
-                            combGain[j] = t;
-                        A[i] = beforeA[i] + combGain[j] * (A[i] - beforeA[i]);
-                        B[i] = beforeB[i] + combGain[j] * (B[i] - beforeB[i]);
-                    }
-            }
+            const float combTail = (p.tail > 0.0f && meters.quietCount >= meters.holdLength) ? p.tail : 0.0f;
+            for (size_t j = 0; j < slots.size(); ++j)
+                runSlot (slots[j], p.on[j], p.combs[j], combTail, a, b, n);
 
             for (int i = 0; i < n; ++i)
-                outPower += coefInSlow * ((A[i] * A[i] + B[i] * B[i]) * 0.5f - outPower);
+                meters.output (a[i], b[i]);
 
             if (! p.autogain)
-                autoGainTarget = 1.0f;
-            else if (inPowerFast > 1e-7f && inPowerFast > 0.25f * inPowerSlow && outPower > 1e-9f)
-                autoGainTarget = std::clamp (std::sqrt (inPowerSlow / outPower), 0.125f, 4.0f);
+                autoLevel.target = 1.0f;
+            else if (meters.inFast > 1.0e-7f && meters.inFast > 0.25f * meters.inSlow && meters.out > 1.0e-9f)
+                autoLevel.target = std::clamp (std::sqrt (meters.inSlow / meters.out), 0.125f, 4.0f);
 
             for (int i = 0; i < n; ++i)
             {
-                outGain += (g - outGain) * coefOutGain;
-                autoGain += (autoGainTarget - autoGain) * coefAutoGain;
-                const float xA = outGain * autoGain * A[i];
-                const float xB = outGain * autoGain * B[i];
-
-                if (p.clip != clipMode)
-                {
-                    clipPrevMode = clipMode;
-                    clipMode = p.clip;
-                    clipFade = 0.0f;
-                }
-                float yA, yB;
-                if (clipFade < 1.0f)
-                {
-                    clipFade = std::min (clipFade + clipFadeStep, 1.0f);
-                    yA = clipShape (clipPrevMode, xA) + (clipShape (clipMode, xA) - clipShape (clipPrevMode, xA)) * clipFade;
-                    yB = clipShape (clipPrevMode, xB) + (clipShape (clipMode, xB) - clipShape (clipPrevMode, xB)) * clipFade;
-                }
-                else
-                {
-                    yA = clipShape (clipMode, xA);
-                    yB = clipShape (clipMode, xB);
-                }
-
-                if (gateGain != gateTarget)
-                    gateGain = gateGain < gateTarget ? std::min (gateGain + gateStep, gateTarget) : std::max (gateGain - gateStep, gateTarget);
-
-                left[i] = gateGain * yA;
+                outLevel.glide (level);
+                autoLevel.glide (autoLevel.target);
+                float yA = outLevel.value * autoLevel.value * a[i];
+                float yB = outLevel.value * autoLevel.value * b[i];
+                clipper.process (p.clip, yA, yB);
+                gate.move (gateTarget);
+                left[i] = gate.gain * yA;
                 if (right != nullptr)
-                    right[i] = gateGain * yB;
+                    right[i] = gate.gain * yB;
             }
 
-            if (gateGain == 0.0f)
+            if (gate.gain == 0.0f)
             {
-                for (auto& c : combs)
-                    c.clear();
-                resetDispersers();
-                gateClosed = true;
+                clearSlots();
+                gate.closed = true;
             }
         }
 
     private:
-        void resetDispersers()
+        struct Slot
         {
-            for (auto& d : pre)
-                d.reset();
-            for (auto& d : post)
-                d.reset();
+            CombBank bank;
+            Disperser pre, post;
+            float fade = 0.0f;
+            bool needsClear = false;
+        };
+
+        struct Smoothed
+        {
+            float value = 1.0f, target = 1.0f, coefficient = 0.001f;
+            void glide (float to) { value += (to - value) * coefficient; }
+        };
+
+        struct Meters
+        {
+            float coefSlow = 0.0001f, coefFast = 0.001f, peakRelease = 0.999f;
+            int holdLength = 9600;
+            float inSlow = 0.0f, inFast = 0.0f, out = 0.0f, peak = 0.0f;
+            int quietCount = 0, silentCount = 0;
+
+            void input (float l, float r)
+            {
+                const float power = (l * l + r * r) * 0.5f;
+                inSlow += coefSlow * (power - inSlow);
+                inFast += coefFast * (power - inFast);
+                const float m = std::max (std::abs (l), std::abs (r));
+                peak = m > peak ? m : peak * peakRelease;
+                quietCount = peak > 0.001f ? 0 : std::min (quietCount + 1, holdLength);
+                silentCount = m > 0.001f ? 0 : std::min (silentCount + 1, 1 << 30);
+            }
+
+            void output (float l, float r) { out += coefSlow * ((l * l + r * r) * 0.5f - out); }
+        };
+
+        struct Clipper
+        {
+            int mode = 0, previous = 0;
+            float fade = 1.0f, step = 0.001f;
+
+            void process (int requested, float& l, float& r)
+            {
+                if (requested != mode)
+                {
+                    previous = mode;
+                    mode = requested;
+                    fade = 0.0f;
+                }
+                if (fade < 1.0f)
+                {
+                    fade = std::min (fade + step, 1.0f);
+                    l = crossfaded (l);
+                    r = crossfaded (r);
+                }
+                else
+                {
+                    l = clipShape (mode, l);
+                    r = clipShape (mode, r);
+                }
+            }
+
+            float crossfaded (float x) const
+            {
+                const float from = clipShape (previous, x);
+                return from + (clipShape (mode, x) - from) * fade;
+            }
+        };
+
+        struct Gate
+        {
+            float gain = 1.0f, step = 0.0004f;
+            bool closed = false;
+
+            void openIfClosed()
+            {
+                if (closed)
+                {
+                    closed = false;
+                    gain = 1.0f;
+                }
+            }
+
+            void move (float target)
+            {
+                if (gain < target)
+                    gain = std::min (gain + step, target);
+                else if (gain > target)
+                    gain = std::max (gain - step, target);
+            }
+        };
+
+        void runSlot (Slot& slot, bool on, const CombSettings& settings, float tailSeconds, float* a, float* b, int n)
+        {
+            const float target = on ? 1.0f : 0.0f;
+            if (! on && slot.fade < 0.0001f)
+            {
+                slot.fade = 0.0f;
+                slot.needsClear = true;
+                return;
+            }
+            if (slot.needsClear)
+            {
+                slot.bank.clear();
+                slot.pre.reset();
+                slot.post.reset();
+                slot.needsClear = false;
+            }
+
+            const bool fading = slot.fade != target;
+            float dryA[64], dryB[64];
+            std::copy (a, a + n, dryA);
+            std::copy (b, b + n, dryB);
+
+            slot.bank.tailSeconds = tailSeconds;
+            if (slot.pre.isRunning())
+                for (int i = 0; i < n; ++i)
+                    slot.pre.processSample (a[i], b[i]);
+            slot.bank.process (a, b, n, settings);
+            if (slot.post.isRunning())
+                for (int i = 0; i < n; ++i)
+                    slot.post.processSample (a[i], b[i]);
+
+            if (! fading)
+                return;
+            for (int i = 0; i < n; ++i)
+            {
+                slot.fade += (target - slot.fade) * fadeCoefficient;
+                if (std::abs (target - slot.fade) < 0.0001f)
+                    slot.fade = target;
+                a[i] = dryA[i] + slot.fade * (a[i] - dryA[i]);
+                b[i] = dryB[i] + slot.fade * (b[i] - dryB[i]);
+            }
+        }
+
+        void clearSlots()
+        {
+            for (auto& slot : slots)
+            {
+                slot.bank.clear();
+                slot.pre.reset();
+                slot.post.reset();
+            }
         }
 
         double sampleRate = 48000.0;
-        std::array<CombBank, 3> combs;
-        std::array<float, 3> combGain {};
-        std::array<bool, 3> needsClear {};
-        float coefOutGain = 0.001f, coefCombGain = 0.001f, outGain = 1.0f;
-        int clipMode = 0, clipPrevMode = 0;
-        float clipFade = 1.0f, clipFadeStep = 0.001f;
-        std::array<Disperser, 3> pre, post;
-        float coefInSlow = 0.0001f, coefInFast = 0.001f, coefAutoGain = 0.0001f;
-        float inPowerSlow = 0, outPower = 0, inPowerFast = 0, autoGainTarget = 1, autoGain = 1;
-        float peak = 0, peakRelease = 0.999f;
-        int quietCount = 0, holdLen = 9600, silentCount = 0;
-        float gateGain = 1.0f, gateStep = 0.0004f;
-        bool gateClosed = false, firstBlock = true;
+        std::array<Slot, combCount> slots;
+        float fadeCoefficient = 0.001f;
+        Smoothed outLevel, autoLevel { 1.0f, 1.0f, 0.0001f };
+        Meters meters;
+        Clipper clipper;
+        Gate gate;
+        bool firstBlock = true;
     };
 }

@@ -1,4 +1,4 @@
-#include "StateTestHelpers.h"
+#include "ProcessorFolderTest.h"
 
 #include "state/CombFiles.h"
 
@@ -6,25 +6,8 @@ using namespace qctest;
 
 namespace
 {
-struct CombFilesTest : ::testing::Test
+struct CombFilesTest : ProcessorFolderTest<&QuorvelCombProcessor::getCombsFolder>
 {
-    void SetUp() override
-    {
-        folder = p.getCombsFolder();
-        expectInsideTemporaryHome (folder);
-        folder.deleteRecursively();
-    }
-
-    juce::File writeFile (const juce::String& fileName, const juce::String& text)
-    {
-        folder.createDirectory();
-        auto file = folder.getChildFile (fileName);
-        EXPECT_TRUE (file.replaceWithText (text));
-        return file;
-    }
-
-    QuorvelCombProcessor p;
-    juce::File folder;
 };
 
 const char* const someCombIds[] = { "freq", "density", "genome", "stretch", "tilt", "keytrack", "lfoRate", "lfoDiv",

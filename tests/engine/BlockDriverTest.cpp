@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/ProcessorHarness.h"
+#include "tests/processor/ProcessorHarness.h"
 
 #include <cmath>
 

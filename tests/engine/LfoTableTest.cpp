@@ -1,5 +1,5 @@
 #include "engine/LfoTable.h"
-#include "tests/UndoFixture.h"
+#include "tests/state/UndoFixture.h"
 
 #include <cmath>
 #include <thread>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/CombSettingsBuilder.h"
-#include "tests/ProcessorHarness.h"
+#include "tests/processor/ProcessorHarness.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "tests/Vst3HostHelpers.h"
+#include "tests/hosts/Vst3HostHelpers.h"
 
 #include <cmath>
 #include <map>

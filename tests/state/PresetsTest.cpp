@@ -1,4 +1,4 @@
-#include "StateTestHelpers.h"
+#include "ProcessorFolderTest.h"
 
 #include "state/FactoryPresets.h"
 
@@ -6,32 +6,9 @@ using namespace qctest;
 
 namespace
 {
-juce::File presetsFolder (QuorvelCombProcessor& p)
-{
-    auto folder = p.getPresetsFolder();
-    expectInsideTemporaryHome (folder);
-    return folder;
-}
-
 // A fresh, empty presets folder for each test.
-struct PresetsTest : ::testing::Test
+struct PresetsTest : ProcessorFolderTest<&QuorvelCombProcessor::getPresetsFolder>
 {
-    void SetUp() override
-    {
-        folder = presetsFolder (p);
-        folder.deleteRecursively();
-    }
-
-    juce::File writeFile (const juce::String& fileName, const juce::String& text)
-    {
-        folder.createDirectory();
-        auto file = folder.getChildFile (fileName);
-        EXPECT_TRUE (file.replaceWithText (text));
-        return file;
-    }
-
-    QuorvelCombProcessor p;
-    juce::File folder;
 };
 } // namespace
 

@@ -5,7 +5,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "tests/Vst3HostHelpers.h"
+#include "tests/hosts/Vst3HostHelpers.h"
 
 #include <X11/Xlib.h>
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/ProcessorHarness.h"
+#include "tests/processor/ProcessorHarness.h"
 
 #include <atomic>
 #include <cerrno>

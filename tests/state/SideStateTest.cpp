@@ -1,5 +1,5 @@
 #include "state/VoicingText.h"
-#include "tests/UndoFixture.h"
+#include "tests/state/UndoFixture.h"
 
 #include <cmath>
 

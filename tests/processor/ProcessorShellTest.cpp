@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "processor/QuorvelCombProcessor.h"
-#include "tests/ProcessorTestAccess.h"
+#include "tests/processor/ProcessorTestAccess.h"
 
 using Access = QuorvelCombProcessorTestAccess;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "processor/QuorvelCombProcessor.h"
-#include "tests/ProcessorTestAccess.h"
+#include "tests/processor/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "tests/HostParameterTable.h"
-#include "tests/Vst3HostHelpers.h"
+#include "tests/processor/HostParameterTable.h"
+#include "tests/hosts/Vst3HostHelpers.h"
 
 #include <cmath>
 
@@ -14,8 +14,6 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 } // namespace
-
-juce::File Vst3Host::bundle;
 
 TEST (Vst3Host, DescribesThePlugIn)
 {

@@ -6,7 +6,7 @@
 #include "HostileInputs.h"
 #include "StateTestHelpers.h"
 
-#include "clap_host/ClapTestHost.h"
+#include "tests/hosts/clap/ClapTestHost.h"
 #include "clap/ClapPlugin.h"
 
 #include <cmath>

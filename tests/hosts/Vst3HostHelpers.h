@@ -1,19 +1,37 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include "tests/TestMain.h"
 
 #include <memory>
 
 // The plug-in under test, loaded from its built bundle as a VST3 host loads it.
 struct Vst3Host
 {
-    static juce::File bundle; // set by the test program's main
+    // Usage: qc_vst3_host <path to "Quorvel Comb.vst3" or to the library inside it> [gtest flags]
+    static juce::File bundle()
+    {
+        const auto& arguments = qctest::programArguments();
+        if (arguments.empty())
+        {
+            ADD_FAILURE() << "no bundle given: qc_vst3_host <path to the .vst3 bundle> [gtest flags]";
+            return {};
+        }
+
+        // The build hands over the library inside the bundle; the host wants the bundle.
+        auto path = juce::File (juce::String (arguments.front()));
+        while (path.exists() && ! path.hasFileExtension ("vst3") && path != path.getParentDirectory())
+            path = path.getParentDirectory();
+        return path;
+    }
 
     static juce::PluginDescription describe()
     {
         juce::VST3PluginFormat format;
         juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, bundle.getFullPathName());
+        format.findAllTypesForFile (found, bundle().getFullPathName());
         return found.isEmpty() ? juce::PluginDescription() : *found.getFirst();
     }
 

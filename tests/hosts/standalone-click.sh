@@ -13,8 +13,8 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 here="$(cd "$(dirname "$0")" && pwd)"
-# shellcheck source=../scripts/standalone-window.sh
-source "$here/../scripts/standalone-window.sh"
+# shellcheck source=../../scripts/standalone-window.sh
+source "$here/../../scripts/standalone-window.sh"
 
 scale=1.25
 launch_key="545 589"      # centre of the launch key (477, 540, 137, 98)
