@@ -1,6 +1,7 @@
 #include "widgets/EnvScreen.h"
 
 #include "widgets/Fonts.h"
+#include "widgets/ScreenGlass.h"
 #include "widgets/Palette.h"
 
 #include <cmath>
@@ -267,7 +268,7 @@ void EnvScreen::parentHierarchyChanged()
 void EnvScreen::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
-    const float w = bounds.getWidth(), h = bounds.getHeight();
+    const float w = bounds.getWidth();
     const auto plot = plotArea();
     const float pw = plot.getWidth(), ph = plot.getHeight(), bottom = plot.getBottom();
     const auto pts = envelopePoints();
@@ -348,22 +349,6 @@ void EnvScreen::paint (juce::Graphics& g)
     g.drawText (text.text, juce::Rectangle<float> (9.0f, 3.0f, w - 18.0f, 12.0f), juce::Justification::centredRight,
                 false);
 
-    g.setColour (juce::Colours::black.withAlpha (0.25f));
-    for (int r = 0; (float) r < h; r += 3)
-        g.fillRect (juce::Rectangle<float> (0.0f, (float) r, w, 1.0f));
-
-    juce::ColourGradient vignette (juce::Colours::transparentBlack, bounds.getCentre(),
-                                   juce::Colours::black.withAlpha (0.6f), bounds.getTopLeft(), true);
-    vignette.addColour (0.65, juce::Colours::transparentBlack);
-    g.setGradientFill (vignette);
-    g.fillRect (bounds);
-
-    const float sheenHeight = juce::jmax (0.45f * h, 0.0f);
-    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.06f), 0.0f, 0.0f,
-                                             juce::Colours::transparentWhite, 0.0f, 0.45f * h, false));
-    g.fillRect (juce::Rectangle<float> (bounds.getX(), bounds.getY(), w, sheenHeight));
-
-    g.setColour (juce::Colours::black.withAlpha (0.6f));
-    g.drawRoundedRectangle (bounds.reduced (1.0f), 10.0f, 2.5f);
+    drawScreenGlass (g, bounds);
 }
 } // namespace qcui

@@ -1,6 +1,7 @@
 #include "widgets/LfoScreen.h"
 
 #include "widgets/Fonts.h"
+#include "widgets/ScreenGlass.h"
 
 #include <cmath>
 
@@ -331,22 +332,7 @@ void LfoScreen::drawOverGlass (juce::Graphics& g) const
     g.setColour (lfoScreenOrange.withAlpha (0.9f));
     g.drawText (title, juce::Rectangle<float> (9.0f, 3.0f, captionWidth, 12.0f), juce::Justification::centredLeft, false);
 
-    g.setColour (juce::Colours::black.withAlpha (0.25f));
-    for (int r = 0; (float) r < h; r += 3)
-        g.fillRect (juce::Rectangle<float> (0.0f, (float) r, w, 1.0f));
-
-    juce::ColourGradient vignette (juce::Colours::transparentBlack, bounds.getCentre(),
-                                   juce::Colours::black.withAlpha (0.6f), bounds.getTopLeft(), true);
-    vignette.addColour (0.65, juce::Colours::transparentBlack);
-    g.setGradientFill (vignette);
-    g.fillRect (bounds);
-
-    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.06f), 0.0f, 0.0f,
-                                             juce::Colours::white.withAlpha (0.0f), 0.0f, 0.45f * h, false));
-    g.fillRect (juce::Rectangle<float> (bounds.getX(), bounds.getY(), w, juce::jmax (0.45f * h, 0.0f)));
-
-    g.setColour (juce::Colours::black.withAlpha (0.6f));
-    g.drawRoundedRectangle (bounds.reduced (1.0f), 10.0f, 2.5f);
+    drawScreenGlass (g, bounds);
 }
 
 void LfoScreen::paint (juce::Graphics& g)
