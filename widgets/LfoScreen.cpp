@@ -323,7 +323,7 @@ void LfoScreen::drawGlass (juce::Graphics& g) const
 void LfoScreen::drawOverGlass (juce::Graphics& g) const
 {
     const auto bounds = getLocalBounds().toFloat();
-    const float w = bounds.getWidth(), h = bounds.getHeight();
+    const float w = bounds.getWidth();
 
     g.setFont (getFont (11.5f, true));
     const float captionWidth = juce::jmax (w - 18.0f, 0.0f);
