@@ -60,12 +60,3 @@ void fullRepaint (benchmark::State& state)
 
 BENCHMARK (refreshTick)->Unit (benchmark::kMicrosecond);
 BENCHMARK (fullRepaint)->Arg (100)->Arg (175)->Unit (benchmark::kMillisecond);
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -71,12 +71,3 @@ static void restoreWithHugeShapes (benchmark::State& state)
         processor.setStateInformation (block.getData(), (int) block.getSize());
 }
 BENCHMARK (restoreWithHugeShapes)->Unit (benchmark::kMillisecond);
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

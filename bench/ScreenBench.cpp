@@ -128,12 +128,3 @@ static void paintValueField (benchmark::State& state)
     paintRepeatedly (state, field);
 }
 BENCHMARK (paintValueField)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

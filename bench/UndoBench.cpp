@@ -40,12 +40,3 @@ static void lookupTable (benchmark::State& state)
     }
 }
 BENCHMARK (lookupTable);
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -111,14 +111,3 @@ BENCHMARK (lfoScreen)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
 BENCHMARK (envScreen)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
 // Second argument: 1 during a GENERATE kick (strips, flash and arcs).
 BENCHMARK (tube)->Args ({ 100, 0 })->Args ({ 200, 0 })->Args ({ 100, 1 })->Args ({ 200, 1 })->Unit (benchmark::kMicrosecond);
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
