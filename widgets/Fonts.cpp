@@ -9,14 +9,6 @@ namespace qcui
 {
 namespace
 {
-std::uint32_t readBigEndian (const unsigned char* p, int bytes)
-{
-    std::uint32_t v = 0;
-    for (int i = 0; i < bytes; ++i)
-        v = (v << 8) | p[i];
-    return v;
-}
-
 // The framework's font loader dereferences a face that FreeType refused, so
 // only bytes with a sound TrueType/OpenType table directory go to it.
 bool isReadableFontFile (const char* data, int size)
@@ -24,17 +16,17 @@ bool isReadableFontFile (const char* data, int size)
     const auto* p = reinterpret_cast<const unsigned char*> (data);
     if (data == nullptr || size < 12)
         return false;
-    const auto tag = readBigEndian (p, 4);
+    const auto tag = readFontNumber (p, 4);
     if (tag != 0x00010000u && tag != 0x74727565u /* true */ && tag != 0x4f54544fu /* OTTO */)
         return false;
-    const auto numTables = (std::int64_t) readBigEndian (p + 4, 2);
+    const auto numTables = (std::int64_t) readFontNumber (p + 4, 2);
     if (numTables == 0 || 12 + 16 * numTables > size)
         return false;
     for (std::int64_t i = 0; i < numTables; ++i)
     {
         const auto* record = p + 12 + 16 * i;
-        const auto offset = (std::int64_t) readBigEndian (record + 8, 4);
-        const auto length = (std::int64_t) readBigEndian (record + 12, 4);
+        const auto offset = (std::int64_t) readFontNumber (record + 8, 4);
+        const auto length = (std::int64_t) readFontNumber (record + 12, 4);
         if (offset + length > size)
             return false;
     }

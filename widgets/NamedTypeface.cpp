@@ -5,9 +5,7 @@
 
 namespace qcui
 {
-namespace
-{
-std::uint32_t readBigEndian (const unsigned char* p, int bytes)
+std::uint32_t readFontNumber (const unsigned char* p, int bytes)
 {
     std::uint32_t v = 0;
     for (int i = 0; i < bytes; ++i)
@@ -15,11 +13,13 @@ std::uint32_t readBigEndian (const unsigned char* p, int bytes)
     return v;
 }
 
+namespace
+{
 juce::String readUtf16BigEndian (const unsigned char* p, size_t length)
 {
     juce::String text;
     for (size_t i = 0; i + 1 < length; i += 2)
-        text += (juce::juce_wchar) readBigEndian (p + i, 2);
+        text += (juce::juce_wchar) readFontNumber (p + i, 2);
     return text;
 }
 } // namespace
@@ -30,35 +30,35 @@ FontFileNames readFontFileNames (const void* data, size_t size)
     if (p == nullptr || size < 12)
         return {};
 
-    const auto numTables = (size_t) readBigEndian (p + 4, 2);
+    const auto numTables = (size_t) readFontNumber (p + 4, 2);
     size_t table = 0, tableLength = 0;
     for (size_t i = 0; i < numTables && 12 + 16 * (i + 1) <= size; ++i)
     {
         const auto* record = p + 12 + 16 * i;
         if (std::memcmp (record, "name", 4) == 0)
         {
-            table = readBigEndian (record + 8, 4);
-            tableLength = readBigEndian (record + 12, 4);
+            table = readFontNumber (record + 8, 4);
+            tableLength = readFontNumber (record + 12, 4);
         }
     }
     if (table == 0 || table > size || tableLength > size - table || tableLength < 6)
         return {};
 
     const auto* names = p + table;
-    const auto count = (size_t) readBigEndian (names + 2, 2);
-    const auto strings = (size_t) readBigEndian (names + 4, 2);
+    const auto count = (size_t) readFontNumber (names + 2, 2);
+    const auto strings = (size_t) readFontNumber (names + 4, 2);
 
     // Windows, Unicode, US English: UTF-16 big-endian.
     juce::String found[18];
     for (size_t i = 0; i < count && 6 + 12 * (i + 1) <= tableLength; ++i)
     {
         const auto* record = names + 6 + 12 * i;
-        const auto nameId = readBigEndian (record + 6, 2);
-        if (readBigEndian (record, 2) != 3 || readBigEndian (record + 2, 2) != 1
-            || readBigEndian (record + 4, 2) != 0x409 || nameId >= 18)
+        const auto nameId = readFontNumber (record + 6, 2);
+        if (readFontNumber (record, 2) != 3 || readFontNumber (record + 2, 2) != 1
+            || readFontNumber (record + 4, 2) != 0x409 || nameId >= 18)
             continue;
-        const auto length = (size_t) readBigEndian (record + 8, 2);
-        const auto offset = strings + (size_t) readBigEndian (record + 10, 2);
+        const auto length = (size_t) readFontNumber (record + 8, 2);
+        const auto offset = strings + (size_t) readFontNumber (record + 10, 2);
         if (offset <= tableLength && length <= tableLength - offset)
             found[nameId] = readUtf16BigEndian (names + offset, length);
     }

@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <cstdint>
+
 namespace qcui
 {
 // The family and style a font file names itself by: the typographic names where the file has
@@ -11,6 +13,9 @@ struct FontFileNames
     juce::String family, style;
 };
 FontFileNames readFontFileNames (const void* data, size_t size);
+
+// A big-endian unsigned number of 1 to 4 bytes, as font file tables store them.
+std::uint32_t readFontNumber (const unsigned char* p, int bytes);
 
 // A platform typeface under the family and style its file names. Some platform loaders name a
 // face from memory by its full name with no style ("JetBrains Mono Bold", ""), and fonts choose
