@@ -11,6 +11,9 @@ set(QC_SOURCES
   state/SideState.cpp
   state/PluginState.cpp
   state/StrictXmlReader.cpp
+  state/RegularFile.cpp
+  state/FileReplacement.cpp
+  state/XmlText.cpp
   state/UndoSnapshot.cpp
   state/UndoHistory.cpp
   engine/ModulationSources.cpp
