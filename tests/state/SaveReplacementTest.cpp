@@ -23,6 +23,7 @@
 
 using namespace qctest;
 
+#if ! JUCE_WINDOWS
 namespace
 {
 // A comb whose file is far larger than the default one: about 14 KB with this shape, below
@@ -94,7 +95,6 @@ void expectFailedSavesKeepTheOldFiles (QuorvelCombProcessor& p, const std::funct
 }
 } // namespace
 
-#if ! JUCE_WINDOWS
 TEST (SaveReplacement, AShortWriteFailsAndKeepsTheOldFiles)
 {
     QuorvelCombProcessor p;
