@@ -8,6 +8,7 @@
 #include "engine/CombBankRules.h"
 #include "engine/LoopTuning.h"
 #include "engine/CombSettings.h"
+#include "engine/Disperser.h"
 #include "engine/DspMath.h"
 
 #include <algorithm>
@@ -61,6 +62,9 @@ namespace reference
 
         bool isRunning() const { return current > 0.0f || target > 0.0f; }
 
+        // A chain whose every stage has always run: each joins fully settled.
+        bool allStagesWarm = false;
+
         void processSample (float& left, float& right)
         {
             if (rampRemaining > 0)
@@ -89,9 +93,9 @@ namespace reference
             if (stageCount == 0)
                 return;
 
-            // Eight stages above the last one run with weight 0: their states
-            // follow their input, unheard, until they join.
-            runCount = std::min (maxStages, stageCount + 8);
+            // Stages above the last one run with weight 0: their states follow
+            // their input, unheard, until they join.
+            runCount = allStagesWarm ? maxStages : std::min (maxStages, stageCount + warmStages);
             left = runChannel (left, 0) * levelComp;
             right = runChannel (right, maxStages) * levelComp;
         }
@@ -127,6 +131,7 @@ namespace reference
         // those below the stage count run.
         void updateCoefficients()
         {
+            warmStages = ::Disperser::warmStagesFor (freq, spread);
             const float d = std::clamp (spread, 0.0f, 1.0f);
             const float o = 0.3f + 5.0f * d;
             const float Q = 0.6f + 2.2f * (1.0f - d);
@@ -156,7 +161,7 @@ namespace reference
         std::array<float, maxStages> weight {};
         float envelope = 0, attack = 0, release = 0;
         float current = 0, target = 0, step = 0, levelComp = 1;
-        int rampLen = 64, rampRemaining = 0, updateCountdown = 0, stageCount = 0, runCount = 0;
+        int rampLen = 64, rampRemaining = 0, updateCountdown = 0, stageCount = 0, runCount = 0, warmStages = 8;
     };
 
     class CombBank
