@@ -20,10 +20,11 @@ namespace looptuning
         Complex value, slope;
     };
 
-    // The damping low-pass and, when on, Thin's high-pass, at w radians per sample.
-    inline Slope loopFilters (double w, double sampleRate, float damping, float loopHp) noexcept
+    // The damping low-pass and, when on, Thin's high-pass, at the frequency
+    // where one sample turns by `back` (e^-jw).
+    inline Slope loopFilters (Complex back, double sampleRate, float damping, float loopHp) noexcept
     {
-        const Complex back = std::polar (1.0, -w), j (0.0, 1.0);
+        const Complex j (0.0, 1.0);
 
         // b / (1 - a e^-jw) and its slope -j a b e^-jw / (1 - a e^-jw)^2.
         auto onePole = [&] (double b)
@@ -42,38 +43,70 @@ namespace looptuning
         return h;
     }
 
-    // The bank's four-tap cubic read of a delay of d samples: taps at ages
-    // c + 1, c, c - 1, c - 2 with c = ceil (d), weighted at t = c - d.
-    inline Slope cubicRead (double w, double d) noexcept
+    // The bank's four-tap cubic read of a delay of d samples at w radians per
+    // sample (`younger` = e^jw): taps at ages c + 1, c, c - 1, c - 2 with
+    // c = ceil (d), weighted at t = c - d. For delays near each other the
+    // oldest tap's turn is worked out again only when c moves.
+    struct CubicReader
+    {
+        double w;
+        Complex younger;
+        double whole = -1.0;
+        Complex oldest {};
+
+        Slope at (double d) noexcept
+        {
+            const double c = std::ceil (d), t = c - d;
+            if (c != whole)
+            {
+                whole = c;
+                oldest = std::polar (1.0, -w * (c + 1.0));
+            }
+            const double t2 = t * t, t3 = t2 * t;
+            const double weights[4] = { -0.5 * t3 + t2 - 0.5 * t, 1.5 * t3 - 2.5 * t2 + 1.0,
+                                        -1.5 * t3 + 2.0 * t2 + 0.5 * t, 0.5 * t3 - 0.5 * t2 };
+            Complex tap = oldest;
+            Slope r {};
+            for (int k = 0; k < 4; ++k)
+            {
+                r.value += weights[k] * tap;
+                r.slope += Complex (0.0, -(c + 1.0 - (double) k)) * weights[k] * tap;
+                tap *= younger;
+            }
+            return r;
+        }
+    };
+
+    inline Slope cubicRead (double w, double d, Complex younger) noexcept
+    {
+        CubicReader reader { w, younger };
+        return reader.at (d);
+    }
+
+    inline Slope cubicRead (double w, double d) noexcept { return cubicRead (w, d, std::polar (1.0, w)); }
+
+    // The read's response alone, for drawing many points.
+    inline Complex cubicReadValue (double w, double d, Complex younger) noexcept
     {
         const double c = std::ceil (d), t = c - d;
         const double t2 = t * t, t3 = t2 * t;
-        const double weights[4] = { -0.5 * t3 + t2 - 0.5 * t, 1.5 * t3 - 2.5 * t2 + 1.0,
-                                    -1.5 * t3 + 2.0 * t2 + 0.5 * t, 0.5 * t3 - 0.5 * t2 };
-        const Complex younger = std::polar (1.0, w);
-        Complex tap = std::polar (1.0, -w * (c + 1.0));
-        Slope r {};
-        for (int k = 0; k < 4; ++k)
-        {
-            r.value += weights[k] * tap;
-            r.slope += Complex (0.0, -(c + 1.0 - (double) k)) * weights[k] * tap;
-            tap *= younger;
-        }
-        return r;
+        const Complex oldest = std::polar (1.0, -w * (c + 1.0));
+        return oldest * ((-0.5 * t3 + t2 - 0.5 * t) + younger * ((1.5 * t3 - 2.5 * t2 + 1.0)
+                       + younger * ((-1.5 * t3 + 2.0 * t2 + 0.5 * t) + younger * (0.5 * t3 - 0.5 * t2))));
     }
 
-    // Slope in w of ln |output DC blocker|^2 (pole 0.9995), halved.
-    inline double dcBlockerTilt (double w) noexcept
+    // Slope in w of ln |output DC blocker|^2 (pole 0.9995), halved; `back` is e^-jw.
+    inline double dcBlockerTilt (Complex back) noexcept
     {
-        const Complex back = std::polar (1.0, -w), j (0.0, 1.0);
+        const Complex j (0.0, 1.0);
         return std::real (j * back / (1.0 - back) - j * 0.9995 * back / (1.0 - 0.9995 * back));
     }
 
     // Half the slope in w of the heard level ln (|DC|^2 / |1 - g H R|^2) at w
     // for a read delay d: 0 on a peak or a dip.
-    inline double levelSlope (double w, double d, double gain, const Slope& filters, double dcTilt) noexcept
+    inline double levelSlope (CubicReader& reader, double d, double gain, const Slope& filters, double dcTilt) noexcept
     {
-        const Slope read = cubicRead (w, d);
+        const Slope read = reader.at (d);
         const Complex loop = gain * filters.value * read.value;
         const Complex loopSlope = gain * (filters.slope * read.value + filters.value * read.slope);
         const Complex gap = 1.0 - loop;
@@ -105,7 +138,7 @@ inline double firstResonanceHz (float frequency, float feedback) noexcept
 // Read delay in samples (before the bank's clamp) that puts the peak of the
 // voice's first resonance, as heard through the output DC blocker, on
 // firstResonanceHz. Starts where the loop filters' phase lines up there and
-// takes a few Newton steps to where the level peaks: where the loop's gain
+// takes a few secant steps to where the level peaks: where the loop's gain
 // falls with frequency the peak lies below the phase-aligned frequency. Echo
 // adds whole periods of the voice frequency. Where no peak stands there (the
 // filters swallow it, or the feedback is too weak to shape one) the
@@ -114,37 +147,42 @@ inline float resonantLoopDelaySamples (float stretch, float frequency, double sa
                                        float damping, float loopHp, float feedback) noexcept
 {
     const double period = sampleRate / (double) frequency;
-    const double resonance = firstResonanceHz (frequency, feedback);
-    const double w = twoPi * resonance / sampleRate;
+    const double w = twoPi * firstResonanceHz (frequency, feedback) / sampleRate;
     const double extra = (double) (std::max (stretch, 1.0f) - 1.0f) * period;
+    const looptuning::Complex younger = std::polar (1.0, w), back = std::conj (younger);
+    const auto filters = looptuning::loopFilters (back, sampleRate, damping, loopHp);
 
-    // Negative feedback: half a turn at the half frequency is the voice's period.
-    const double aligned = period - loopFilterPhaseDelaySamples ((float) resonance, sampleRate, damping, loopHp);
-    const double start = looptuning::readDelayFor (aligned, w);
+    // Phase aligned (the cubic read's own phase taken back too); negative
+    // feedback: half a turn at the half frequency is the voice's period.
+    const double aligned = period + std::arg (filters.value) / w;
+    auto phaseAligned = [&] { return (float) (looptuning::readDelayFor (aligned, w) + extra); };
     if (std::abs (feedback) < 0.05f)
-        return (float) (start + extra);
+        return phaseAligned();
 
-    const auto filters = looptuning::loopFilters (w, sampleRate, damping, loopHp);
-    const double tilt = looptuning::dcBlockerTilt (w);
-    auto slopeAt = [&] (double d) { return looptuning::levelSlope (w, d, (double) feedback, filters, tilt); };
+    const double tilt = looptuning::dcBlockerTilt (back);
+    looptuning::CubicReader reader { w, younger };
+    auto slopeAt = [&] (double d) { return looptuning::levelSlope (reader, d, (double) feedback, filters, tilt); };
 
     // Moving the loop longer slides the peak down, so at a peak the slope
     // falls as the delay grows; at a dip it rises.
-    const double limit = 0.25 * period, probe = 1.0e-3;
-    double d = start;
-    for (int step = 0; step < 8; ++step)
+    const double reach = 0.25 * period, tolerance = 1.0e-5 * std::max (period, 10.0);
+    double before = aligned - 1.0e-3, slopeBefore = slopeAt (before);
+    double d = aligned, slope = slopeAt (d);
+    for (int step = 0; step < 10; ++step)
     {
-        const double s = slopeAt (d);
-        const double change = (slopeAt (d + probe) - s) / probe;
+        const double change = (slope - slopeBefore) / (d - before);
         if (! (change < 0.0))
-            return (float) (start + extra);
+            return phaseAligned();
 
-        const double move = std::clamp (-s / change, -0.125 * period, 0.125 * period);
+        const double move = std::clamp (-slope / change, -0.125 * period, 0.125 * period);
+        before = d;
+        slopeBefore = slope;
         d += move;
-        if (! (std::abs (d - start) < limit) || d < 1.0)
-            return (float) (start + extra);
-        if (std::abs (move) < 1.0e-5)
+        if (! (std::abs (d - aligned) < reach) || d < 1.0)
+            return phaseAligned();
+        if (std::abs (move) < tolerance)
             return (float) (d + extra);
+        slope = slopeAt (d);
     }
-    return (float) (start + extra);
+    return phaseAligned();
 }

@@ -69,6 +69,7 @@ void computeCombResponse (const CombSettings& s, double sampleRate, double secon
     {
         const double w = twoPi * responsePointFrequency (j) / sampleRate;
         const auto zInv = std::polar (1.0, -w);
+        const auto zForward = std::conj (zInv);
 
         auto loopFilter = onePoleLowPass (dampStep, zInv);
         if (disperse)
@@ -81,7 +82,7 @@ void computeCombResponse (const CombSettings& s, double sampleRate, double secon
         {
             const auto& loop = loops[(size_t) i];
             // The bank's cubic read, whose phase the tuning counts on.
-            const auto around = loop.gain * loopFilter * looptuning::cubicRead (w, loop.delay).value;
+            const auto around = loop.gain * loopFilter * looptuning::cubicReadValue (w, loop.delay, zForward);
             const double re = 1.0 - around.real(), im = around.imag();
             // |g m| stays below 1, so the denominator never reaches 0.
             const double power = 1.0 / std::max (re * re + im * im, 1e-30);

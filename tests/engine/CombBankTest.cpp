@@ -1,5 +1,6 @@
 #include "engine/CombBank.h"
 #include "engine/CombBankRules.h"
+#include "engine/LoopTuning.h"
 #include "SignalAnalysis.h"
 
 #include <gtest/gtest.h>
@@ -157,35 +158,6 @@ TEST (CombBankRules, TiltAndLoopRules)
     EXPECT_NEAR (dampingCutoffHz (0.0f, 32000.0), 14400.0, 1.0e-9);
     EXPECT_NEAR (thinCutoffHz (1.0f), 2000.0, 1.0e-9);
     EXPECT_NEAR (driftRateHz (0.2f, 1.0f), 0.5f, 1.0e-6f);
-}
-
-TEST (CombBankRules, TunedLoopDelayMakesOnePassAWholeNumberOfTurns)
-{
-    // What the curve display draws: at the voice's frequency, the loop filters'
-    // phase plus the tuned delay's add up to whole turns (stretch turns), so
-    // the drawn peak sits where the bank's loop resonates.
-    const double pi = 3.141592653589793;
-    for (double rate : { 44100.0, 96000.0 })
-        for (float damping : { 0.0f, 0.3f, 1.0f })
-            for (float loopHp : { 0.0f, 0.5f })
-                for (float stretch : { 1.0f, 3.0f })
-                    for (float f : { 20.0f, 300.0f, 4000.0f })
-                    {
-                        const double w = 2.0 * pi * f / rate;
-                        const std::complex<double> back = std::polar (1.0, -w);
-                        const double b = loopFilterCoefficient (dampingCutoffHz (damping, rate), rate);
-                        std::complex<double> filters = b / (1.0 - (1.0 - b) * back);
-                        if (loopHp > 0.001f)
-                        {
-                            const double bt = loopFilterCoefficient (thinCutoffHz (loopHp), rate);
-                            filters *= 1.0 - bt / (1.0 - (1.0 - bt) * back);
-                        }
-                        const double turns = (w * tunedLoopDelaySamples (stretch, f, rate, damping, loopHp) - std::arg (filters)) / (2.0 * pi);
-                        EXPECT_NEAR (turns, stretch, 1.0e-5) << rate << " " << damping << " " << loopHp << " " << stretch << " " << f;
-                    }
-
-    // Without filters worth the name the tuned delay is the plain one.
-    EXPECT_NEAR (tunedLoopDelaySamples (1.0f, 20.0f, 48000.0, 0.0f, 0.0f), loopDelaySamples (1.0f, 20.0f, 48000.0), 0.2f);
 }
 
 TEST (CombBank, ProcessBeforePrepareLeavesAudioAlone)
@@ -452,7 +424,7 @@ TEST (CombBank, HitRightAfterPrepareOrClearRingsLikeALaterOne)
         auto s = singleVoice (c.freq, c.feedback);
         s.density = c.density;
         const auto table = makeVoiceRandomTable (1);
-        const double period = tunedLoopDelaySamples (1.0f, voiceFrequency (0, c.freq, s.spread, table.detune[0], sr), sr, s.damping, s.loopHp);
+        const double period = resonantLoopDelaySamples (1.0f, voiceFrequency (0, c.freq, s.spread, table.detune[0], sr), sr, s.damping, s.loopHp, c.feedback);
         const size_t later = (size_t) sr, length = 24000;
 
         std::vector<float> first (length, 0.0f), second (later + length, 0.0f);
