@@ -85,14 +85,37 @@ namespace looptuning
 
     inline Slope cubicRead (double w, double d) noexcept { return cubicRead (w, d, std::polar (1.0, w)); }
 
-    // The read's response alone, for drawing many points.
-    inline Complex cubicReadValue (double w, double d, Complex younger) noexcept
+    // The read's taps for drawing its response at many points: the oldest
+    // tap's age and the four weights, oldest first.
+    struct CubicTaps
+    {
+        double oldest;
+        double weights[4];
+    };
+
+    inline CubicTaps cubicTaps (double d) noexcept
     {
         const double c = std::ceil (d), t = c - d;
         const double t2 = t * t, t3 = t2 * t;
-        const Complex oldest = std::polar (1.0, -w * (c + 1.0));
-        return oldest * ((-0.5 * t3 + t2 - 0.5 * t) + younger * ((1.5 * t3 - 2.5 * t2 + 1.0)
-                       + younger * ((-1.5 * t3 + 2.0 * t2 + 0.5 * t) + younger * (0.5 * t3 - 0.5 * t2))));
+        return { c + 1.0, { -0.5 * t3 + t2 - 0.5 * t, 1.5 * t3 - 2.5 * t2 + 1.0, -1.5 * t3 + 2.0 * t2 + 0.5 * t, 0.5 * t3 - 0.5 * t2 } };
+    }
+
+    // e^jw, e^2jw and e^3jw: the younger taps' turns against the oldest.
+    struct TapTurns
+    {
+        Complex one, two, three;
+    };
+
+    inline TapTurns tapTurns (Complex younger) noexcept
+    {
+        const Complex two = younger * younger;
+        return { younger, two, two * younger };
+    }
+
+    inline Complex cubicReadValue (const CubicTaps& taps, double w, const TapTurns& turns) noexcept
+    {
+        const auto& k = taps.weights;
+        return std::polar (1.0, -w * taps.oldest) * (k[0] + k[1] * turns.one + k[2] * turns.two + k[3] * turns.three);
     }
 
     // Slope in w of ln |output DC blocker|^2 (pole 0.9995), halved; `back` is e^-jw.
