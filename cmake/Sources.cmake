@@ -42,6 +42,7 @@ list(APPEND QC_SOURCES
   widgets/CrtValue.cpp
   widgets/VoicingPad.cpp
   widgets/KeyDrawing.cpp
+  widgets/KeyButton.cpp
   widgets/PillDrawing.cpp
   widgets/LedDrawing.cpp
   widgets/CombLookAndFeel.cpp
