@@ -121,10 +121,12 @@ TEST_F (UserFiles, APresetNamedByItsFileNameLosesWhatXmlCannotCarry)
     xml->removeAttribute ("name");
 
     // Names a file system holds happily; the UTF-8 of U+FFFE and U+FFFF is valid in them.
-    const std::pair<juce::String, juce::String> cases[] = {
+    const std::vector<std::pair<juce::String, juce::String>> cases = {
         { fromCodePoints ({ 'w', 'i', 'd', 'e', 0xfffe }), "WIDE" },
         { fromCodePoints ({ 0xffff, 'r', 'i', 'n', 'g' }), "RING" },
+#if ! JUCE_WINDOWS // Windows file names hold no control characters
         { fromCodePoints ({ 'o', 'd', 'd', 0x07, ' ', 'n', 'a', 'm', 'e' }), "ODD NAME" },
+#endif
     };
     for (const auto& [fileName, expected] : cases)
     {
@@ -139,7 +141,11 @@ TEST_F (UserFiles, APresetNamedByItsFileNameLosesWhatXmlCannotCarry)
 
 TEST_F (UserFiles, OddFileNamesAreListedAndLoad)
 {
-    const std::vector<const char*> typed { "~HOME", "-dash", "..DOTS", " spaced  out ", "new\nline", "\xc3\xa9t\xc3\xa9" };
+    const std::vector<const char*> typed { "~HOME", "-dash", "..DOTS", " spaced  out ", "\xc3\xa9t\xc3\xa9",
+#if ! JUCE_WINDOWS // Windows file names hold no control characters
+                                           "new\nline"
+#endif
+    };
     for (const auto* name : typed)
     {
         SCOPED_TRACE (name);
