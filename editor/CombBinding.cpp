@@ -74,7 +74,7 @@ void QuorvelCombEditor::showComb (int comb)
 
     syncAttachment.reset();
     syncAttachment = makeLfoSyncAttachment (c);
-    lastLfoSync = -1;
+    followLfoSync (c);
 
     lfoScreen.reloadShape();
     updateLockStates();
@@ -84,6 +84,29 @@ void QuorvelCombEditor::showComb (int comb)
 std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> QuorvelCombEditor::makeLfoSyncAttachment (int comb)
 {
     return std::make_unique<ButtonAttachment> (processorRef.parameters, perCombParameterId (comb, "lfoSync"), syncButton);
+}
+
+// The rate knob edits the free rate or, under SYNC, the note division: it is rebound
+// whenever the shown comb's SYNC flips, from anywhere.
+void QuorvelCombEditor::followLfoSync (int comb)
+{
+    lfoSyncFollower.reset();
+    lastLfoSync = -1;
+    if (auto* sync = combParameter (comb, "lfoSync"))
+        lfoSyncFollower = std::make_unique<juce::ParameterAttachment> (*sync, [this] (float) { bindLfoRateKnob(); }, nullptr);
+    bindLfoRateKnob();
+}
+
+// Never under a drag of the knob itself: its gesture stays on the parameter it began on,
+// and the drag's end calls this again.
+void QuorvelCombEditor::bindLfoRateKnob()
+{
+    const int sync = combParameterValue (shownCombIndex(), "lfoSync") > 0.5f ? 1 : 0;
+    if (sync == lastLfoSync || sliderGuard.isDragging (lfoRateKnob.slider))
+        return;
+    lastLfoSync = sync;
+    bindSlider (lfoRateKnob, lfoRateAttachment, perCombParameterId (shownCombIndex(), sync == 1 ? "lfoDiv" : "lfoRate"));
+    lfoRateKnob.repaint();
 }
 
 void QuorvelCombEditor::setModPage (int page)
@@ -118,7 +141,7 @@ bool QuorvelCombEditor::isEnvPageStored() const
 
 void QuorvelCombEditor::updateLockStates()
 {
-    const int c = juce::jmax (shownComb, 0);
+    const int c = shownCombIndex();
     for (size_t i = 0; i < combKnobs.size(); ++i)
         combKnobs[i]->lockButton.setToggleState (processorRef.isLocked (perCombParameterId (c, mainKnobIds[i])),
                                                  juce::dontSendNotification);
@@ -142,7 +165,7 @@ void QuorvelCombEditor::setDrawMode (bool on)
 void QuorvelCombEditor::generateShownComb()
 {
     curveDisplay.beginSweep();
-    processorRef.generate (juce::jmax (shownComb, 0));
+    processorRef.generate (shownCombIndex());
     const double t = clockNow();
     lastGenerateTime = t;
     tube.kickTime = t;

@@ -113,7 +113,7 @@ void QuorvelCombEditor::saveNameEntered (int result, int serial)
 
 void QuorvelCombEditor::askSaveCombName()
 {
-    const int c = juce::jmax (shownComb, 0);
+    const int c = shownCombIndex();
     auto proposal = processorRef.getPresetName();
     if (c > 0)
         proposal << " " << (c + 1);
@@ -143,7 +143,7 @@ void QuorvelCombEditor::saveCombNameEntered (int result, int serial, int comb)
 
 void QuorvelCombEditor::showCombMenu()
 {
-    const int c = juce::jmax (shownComb, 0);
+    const int c = shownCombIndex();
     const auto files = processorRef.getCombFiles();
     auto menu = PresetMenus::buildCombMenu (files, c);
     menu.showMenuAsync (

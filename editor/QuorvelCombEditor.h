@@ -67,13 +67,31 @@ private:
     void takeSnapshot();
     void finishLiveResize();
     void settle();
+    void refreshLaunch (double now);
+    void followSelection();
+    void refreshCurveDisplay (const CombSettings& settings);
+    void refreshLfoPage();
+    void repaintLiveWidgets();
     void layoutChildren();
     void updateContentTransform();
     void storeUiScale();
 
     void buildCombKnobs();
     void wireControls();
+    void wireOutputSection();
+    void wireDisperser();
+    void wireLfoPage();
+    void wireEnvPage();
+    void wirePageKeys();
+    void wireCurveDisplay();
+    void wireGenerator();
+    void wirePresetSection();
+    void bufferStillControls();
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> makeLfoSyncAttachment (int comb);
+    void followLfoSync (int comb);
+    void bindLfoRateKnob();
+    // The comb the controls edit: the one shown, or the first before any is shown.
+    int shownCombIndex() const { return juce::jmax (shownComb, 0); }
     juce::RangedAudioParameter* parameter (const juce::String& id) const;
     juce::RangedAudioParameter* combParameter (int comb, const juce::String& baseId) const;
     float combParameterValue (int comb, const juce::String& baseId) const;
@@ -125,6 +143,7 @@ private:
     std::unique_ptr<SliderAttachment> lfoRateAttachment;
     qcui::KeyButton syncButton { "SYNC" }, strButton { "STR" };
     std::unique_ptr<ButtonAttachment> syncAttachment;
+    std::unique_ptr<juce::ParameterAttachment> lfoSyncFollower; // rebinds the rate knob when SYNC flips
     int lastLfoSync = -1;
     int lastLfoTableVersion = -1;
     qcui::KeyButton lfoPageButton { "LFO" }, envPageButton { "ENV" };
