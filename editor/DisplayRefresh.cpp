@@ -15,7 +15,29 @@ void QuorvelCombEditor::timerCallback()
 void QuorvelCombEditor::refresh (double now)
 {
     auto& p = processorRef;
+    refreshLaunch (now);
+    followSelection();
 
+    const auto s = p.getLiveCombSettings (shownComb);
+    refreshCurveDisplay (s);
+    curveDisplay.setTime (now);
+
+    if (clockNow() - tube.lastVBlankTime >= 0.25)
+        tube.tick (now);
+
+    lcd.setText (p.getPresetName(), RefreshTexts::generatorLine (p.getGenerationCount(), s.genome));
+
+    undoButton.setEnabled (p.canUndo());
+    redoButton.setEnabled (p.canRedo());
+
+    updateLockStates();
+    refreshLfoPage();
+    repaintLiveWidgets();
+}
+
+// The launch key's cover and press, and the lamps beside it.
+void QuorvelCombEditor::refreshLaunch (double now)
+{
     const double sinceGenerate = now - lastGenerateTime;
     coverAmount = LaunchAnimation::stepCover (coverAmount, sinceGenerate);
     const float push = LaunchAnimation::keyPush (sinceGenerate);
@@ -36,7 +58,11 @@ void QuorvelCombEditor::refresh (double now)
     };
     setLamp (hvLed, LaunchAnimation::hvLevel (now, tube.now - tube.kickTime));
     setLamp (armedLed, LaunchAnimation::armedLevel ((int) rawValue ("wildness"), now));
+}
 
+void QuorvelCombEditor::followSelection()
+{
+    auto& p = processorRef;
     // A comb or page chosen elsewhere (a state restore, another window) is followed, but never
     // under a drag: rebinding then would orphan the gesture the drag holds open.
     if (! isDragInProgress())
@@ -47,8 +73,12 @@ void QuorvelCombEditor::refresh (double now)
             showModPage (storedPage);
     }
     combPanel.setState (shownComb, p.isCombOn (0), p.isCombOn (1), p.isCombOn (2));
+}
 
-    const auto s = p.getLiveCombSettings (shownComb);
+// The response screen, its texts and the keys below it that name its state.
+void QuorvelCombEditor::refreshCurveDisplay (const CombSettings& s)
+{
+    auto& p = processorRef;
     curveDisplay.setSettings (s, curveSampleRate());
 
     const auto keytrack = RefreshTexts::keytrackText (combParameterValue (shownComb, "keytrack") > 0.5f,
@@ -74,35 +104,17 @@ void QuorvelCombEditor::refresh (double now)
         tailButton.lit = tail != 0;
         tailButton.repaint();
     }
+}
 
-    curveDisplay.setTime (now);
-
-    if (clockNow() - tube.lastVBlankTime >= 0.25)
-        tube.tick (now);
-
-    lcd.setText (p.getPresetName(), RefreshTexts::generatorLine (p.getGenerationCount(), s.genome));
-
-    undoButton.setEnabled (p.canUndo());
-    redoButton.setEnabled (p.canRedo());
-
-    updateLockStates();
-
-    const int sync = combParameterValue (shownComb, "lfoSync") > 0.5f ? 1 : 0;
-    if (sync != lastLfoSync && ! sliderGuard.isDragging (lfoRateKnob.slider))
-    {
-        lastLfoSync = sync;
-        lfoRateAttachment.reset();
-        const auto id = perCombParameterId (shownComb, sync == 1 ? "lfoDiv" : "lfoRate");
-        lfoRateAttachment = std::make_unique<SliderAttachment> (p.parameters, id, lfoRateKnob.slider);
-        sliderGuard.rebind (lfoRateKnob.slider, parameter (id));
-        lfoRateKnob.repaint();
-    }
-
+// The LFO page's key texts, its title and its shape after an edit elsewhere.
+void QuorvelCombEditor::refreshLfoPage()
+{
+    const bool sync = combParameterValue (shownComb, "lfoSync") > 0.5f;
     const float type = combParameterValue (shownComb, "lfoType");
     strButton.setButtonText (RefreshTexts::lfoTypeText (type));
-    strButton.setEnabled (sync == 1);
+    strButton.setEnabled (sync);
 
-    const auto title = RefreshTexts::lfoTitle (sync == 1, combParameterValue (shownComb, "lfoDiv"), type,
+    const auto title = RefreshTexts::lfoTitle (sync, combParameterValue (shownComb, "lfoDiv"), type,
                                                combParameterValue (shownComb, "lfoRate"));
     if (lfoScreen.title != title)
     {
@@ -110,7 +122,7 @@ void QuorvelCombEditor::refresh (double now)
         lfoScreen.repaint();
     }
 
-    const int tableVersion = p.lfoTableVersion.load();
+    const int tableVersion = processorRef.lfoTableVersion.load();
     if (tableVersion != lastLfoTableVersion)
     {
         lastLfoTableVersion = tableVersion;
@@ -118,7 +130,11 @@ void QuorvelCombEditor::refresh (double now)
         if (! lfoScreen.isMouseButtonDown (false))
             lfoScreen.reloadShape();
     }
+}
 
+// What moves without being touched: the screens and the rings of modulated knobs.
+void QuorvelCombEditor::repaintLiveWidgets()
+{
     if (lfoScreen.isVisible())
         lfoScreen.repaint();
     if (envScreen.isVisible())
