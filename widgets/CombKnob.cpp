@@ -427,74 +427,85 @@ void CombKnob::updateLayers (float valueAngle, float scale, const Square& s)
 void CombKnob::paint (juce::Graphics& g)
 {
     const auto s = getSquare();
-    const float w = (float) getWidth();
-    const auto c = s.centre;
-    const float r = s.r;
-
     auto v = (float) slider.valueToProportionOfLength (slider.getValue());
     v = std::isfinite (v) ? juce::jlimit (0.0f, 1.0f, v) : 0.0f;
-    const float valueAngle = angleOf (v);
     const bool held = slider.isHeld();
 
-    if (r > 0.0f)
+    if (s.r > 0.0f)
     {
-        const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-        updateLayers (valueAngle, scale, s);
-        const auto placeLayer = [&] (const juce::Image& layer)
-        {
-            // Images take the opacity of the colour last set: the drop halo's would veil the knob.
-            g.setOpacity (1.0f);
-            g.drawImageTransformed (layer, juce::AffineTransform::scale (1.0f / layers.scale)
-                                               .translated ((float) layers.area.getX() / layers.scale,
-                                                            (float) layers.area.getY() / layers.scale));
-        };
-        placeLayer (layers.below);
+        const float valueAngle = angleOf (v);
+        updateLayers (valueAngle, g.getInternalContext().getPhysicalPixelScaleFactor(), s);
+        placeLayer (g, layers.below);
 
         if (hoverSlot >= 0)
         {
             const float e = hoverSlot == 0 ? 4.0f : 7.0f;
             g.setColour (slotColour (hoverSlot).withAlpha (0.25f));
-            g.fillEllipse (juce::Rectangle<float> (s.side + 2.0f * e, s.side + 2.0f * e).withCentre (c));
+            g.fillEllipse (juce::Rectangle<float> (s.side + 2.0f * e, s.side + 2.0f * e).withCentre (s.centre));
         }
-
         for (int i = 0; i < 2; ++i)
-        {
-            const float d = getDepth (i);
-            if (! hasDepth (i) || d == 0.0f)
-                continue;
+            paintModRing (g, i, s, v);
 
-            const auto& slot = modSlots[(size_t) i];
-            const auto colour = slotColour (i);
-            const float q = (i == 0 ? 1.04f : 1.125f) * r;
-            const bool twoSided = slot.isBipolar && slot.isBipolar();
-            const float endAngle = angleOf (juce::jlimit (0.0f, 1.0f, v + d));
-            const float startAngle = twoSided ? angleOf (juce::jlimit (0.0f, 1.0f, v - d)) : valueAngle;
-            const float lo = juce::jmin (startAngle, endAngle), hi = juce::jmax (startAngle, endAngle);
-
-            strokeArc (g, c, q, lo, hi, colour.withAlpha (0.25f), i == 0 ? 6.0f : 5.0f);
-            strokeArc (g, c, q, lo, hi, colour, i == 0 ? 2.6f : 2.2f);
-
-            if (twoSided)
-            {
-                g.setColour (juce::Colour (0xff1d1e19));
-                g.drawLine ({ onCircle (c, q - 0.07f * r, valueAngle), onCircle (c, q + 0.07f * r, valueAngle) }, 2.0f);
-            }
-
-            if (liveValue)
-            {
-                const float live = liveValue();
-                if (std::isfinite (live))
-                {
-                    g.setColour (juce::Colours::white);
-                    g.fillEllipse (juce::Rectangle<float> (5.0f, 5.0f)
-                                       .withCentre (onCircle (c, q, angleOf (juce::jlimit (0.0f, 1.0f, live)))));
-                }
-            }
-        }
-
-        placeLayer (layers.above);
+        placeLayer (g, layers.above);
     }
 
+    paintTopBand (g, held);
+    if (showCaptions)
+        paintCaption (g, s, held);
+}
+
+void CombKnob::placeLayer (juce::Graphics& g, const juce::Image& layer) const
+{
+    // Images take the opacity of the colour last set: the drop halo's would veil the knob.
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (layer, juce::AffineTransform::scale (1.0f / layers.scale)
+                                       .translated ((float) layers.area.getX() / layers.scale,
+                                                    (float) layers.area.getY() / layers.scale));
+}
+
+// One modulation ring: its arc from the value by the depth (both ways when bipolar) and
+// the dot where the modulated value stands now.
+void CombKnob::paintModRing (juce::Graphics& g, int i, const Square& s, float v) const
+{
+    const float d = getDepth (i);
+    if (! hasDepth (i) || d == 0.0f)
+        return;
+
+    const auto c = s.centre;
+    const float r = s.r;
+    const float valueAngle = angleOf (v);
+    const auto& slot = modSlots[(size_t) i];
+    const auto colour = slotColour (i);
+    const float q = (i == 0 ? 1.04f : 1.125f) * r;
+    const bool twoSided = slot.isBipolar && slot.isBipolar();
+    const float endAngle = angleOf (juce::jlimit (0.0f, 1.0f, v + d));
+    const float startAngle = twoSided ? angleOf (juce::jlimit (0.0f, 1.0f, v - d)) : valueAngle;
+    const float lo = juce::jmin (startAngle, endAngle), hi = juce::jmax (startAngle, endAngle);
+
+    strokeArc (g, c, q, lo, hi, colour.withAlpha (0.25f), i == 0 ? 6.0f : 5.0f);
+    strokeArc (g, c, q, lo, hi, colour, i == 0 ? 2.6f : 2.2f);
+
+    if (twoSided)
+    {
+        g.setColour (juce::Colour (0xff1d1e19));
+        g.drawLine ({ onCircle (c, q - 0.07f * r, valueAngle), onCircle (c, q + 0.07f * r, valueAngle) }, 2.0f);
+    }
+
+    if (liveValue)
+    {
+        const float live = liveValue();
+        if (std::isfinite (live))
+        {
+            g.setColour (juce::Colours::white);
+            g.fillEllipse (juce::Rectangle<float> (5.0f, 5.0f).withCentre (onCircle (c, q, angleOf (juce::jlimit (0.0f, 1.0f, live)))));
+        }
+    }
+}
+
+// Above the knob: the depth being dragged, the value being turned, or the knob's name.
+void CombKnob::paintTopBand (juce::Graphics& g, bool held)
+{
+    const float w = (float) getWidth();
     const juce::Rectangle<float> topBand (0.0f, 0.0f, w, 20.0f);
     if (ringDragSlot >= 0)
     {
@@ -524,14 +535,15 @@ void CombKnob::paint (juce::Graphics& g)
         g.setFont (getFont (12.0f, true));
         g.drawText (name, juce::Rectangle<float> (0.0f, 0.0f, w, 20.0f - gap), juce::Justification::centredBottom, false);
     }
+}
 
-    if (showCaptions)
-    {
-        const double value = slider.getValue();
-        const auto caption = (turning && held) ? turning (value).caption : slider.getTextFromValue (value);
-        g.setColour (Palette::labelCream.withAlpha (0.85f));
-        g.setFont (getFont (11.0f, false));
-        g.drawText (caption, juce::Rectangle<float> (0.0f, s.top + s.side + 1.0f, w, 14.0f), juce::Justification::centred, false);
-    }
+void CombKnob::paintCaption (juce::Graphics& g, const Square& s, bool held)
+{
+    const double value = slider.getValue();
+    const auto caption = (turning && held) ? turning (value).caption : slider.getTextFromValue (value);
+    g.setColour (Palette::labelCream.withAlpha (0.85f));
+    g.setFont (getFont (11.0f, false));
+    g.drawText (caption, juce::Rectangle<float> (0.0f, s.top + s.side + 1.0f, (float) getWidth(), 14.0f),
+                juce::Justification::centred, false);
 }
 } // namespace qcui

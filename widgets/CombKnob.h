@@ -110,6 +110,10 @@ private:
     void updateLayers (float valueAngle, float scale, const Square& s);
     void drawBelowRings (juce::Graphics& g, float valueAngle, const Square& s) const;
     void drawAboveRings (juce::Graphics& g, float valueAngle, const Square& s) const;
+    void placeLayer (juce::Graphics& g, const juce::Image& layer) const;
+    void paintModRing (juce::Graphics& g, int slot, const Square& s, float value) const;
+    void paintTopBand (juce::Graphics& g, bool held);
+    void paintCaption (juce::Graphics& g, const Square& s, bool held);
 
     bool hasDepth (int slot) const;
     void setDepth (int slot, float value);

@@ -56,6 +56,117 @@ void nearerRows (float* squared, int rows, float px, float firstY, const Segment
         squared[i] = std::min (squared[i], ex * ex + ey * ey);
     }
 }
+std::vector<LayerInk> makeInks (const StrokeLayer* layers, int layerCount)
+{
+    std::vector<LayerInk> inks;
+    inks.reserve ((size_t) layerCount);
+    for (int l = 0; l < layerCount; ++l)
+    {
+        const auto& layer = layers[l];
+        const float radius = std::max (layer.width, 0.0f) * 0.5f + 0.5f;
+        inks.push_back ({ radius, layer.colour.getFloatAlpha(), (float) layer.colour.getRed(),
+                          (float) layer.colour.getGreen(), (float) layer.colour.getBlue() });
+    }
+    return inks;
+}
+
+std::vector<Segment> makeSegments (const std::vector<juce::Point<float>>& points)
+{
+    std::vector<Segment> segments;
+    segments.reserve (points.size() - 1);
+    for (size_t i = 0; i + 1 < points.size(); ++i)
+    {
+        const auto a = points[i], b = points[i + 1];
+        const float dx = b.x - a.x, dy = b.y - a.y;
+        const float lengthSquared = dx * dx + dy * dy;
+        segments.push_back ({ a.x, a.y, dx, dy, lengthSquared > 1.0e-12f ? 1.0f / lengthSquared : 0.0f });
+    }
+    return segments;
+}
+
+// Walks the image column by column: each column's pixels near the line learn their squared
+// distance to it, then take every layer's ink.
+struct StrokeColumns
+{
+    const std::vector<Segment>& segments;
+    const std::vector<LayerInk>& inks;
+    const juce::Image::BitmapData& pixels;
+    float reach;
+    int height;
+    std::vector<float> nearest; // squared distance from each pixel centre of the column to the line
+    size_t first = 0;           // the first segment that may still reach the current column
+
+    static constexpr float farAway = std::numeric_limits<float>::max();
+
+    void paintColumn (int column)
+    {
+        const float cx = (float) column + 0.5f;
+        const float left = cx - reach, right = cx + reach;
+
+        while (first < segments.size() && segments[first].ax + std::max (segments[first].dx, 0.0f) < left)
+            ++first;
+
+        int touchedTop = height, touchedBottom = -1;
+        for (size_t s = first; s < segments.size() && segments[s].ax + std::min (segments[s].dx, 0.0f) <= right; ++s)
+            measureSegment (segments[s], cx, touchedTop, touchedBottom);
+
+        for (int row = touchedTop; row <= touchedBottom; ++row)
+            inkPixel (column, row);
+    }
+
+    void measureSegment (const Segment& seg, float cx, int& touchedTop, int& touchedBottom)
+    {
+        // The part of the segment within reach across, widened by the reach up and down.
+        float t0 = 0.0f, t1 = 1.0f;
+        if (std::abs (seg.dx) > 1.0e-6f)
+        {
+            t0 = std::clamp ((cx - reach - seg.ax) / seg.dx, 0.0f, 1.0f);
+            t1 = std::clamp ((cx + reach - seg.ax) / seg.dx, 0.0f, 1.0f);
+        }
+        const float y0 = seg.ay + t0 * seg.dy, y1 = seg.ay + t1 * seg.dy;
+        const float top = std::min (y0, y1) - reach, bottom = std::max (y0, y1) + reach;
+        if (! (top == top && bottom == bottom))
+            return;
+
+        const int rowTop = std::max (0, (int) std::ceil (top - 0.5f));
+        const int rowBottom = std::min (height - 1, (int) std::floor (bottom - 0.5f));
+        if (rowTop > rowBottom)
+            return;
+        touchedTop = std::min (touchedTop, rowTop);
+        touchedBottom = std::max (touchedBottom, rowBottom);
+
+        nearerRows (nearest.data() + rowTop, rowBottom - rowTop + 1, cx - seg.ax, (float) rowTop + 0.5f - seg.ay, seg);
+    }
+
+    void inkPixel (int column, int row)
+    {
+        auto& squared = nearest[(size_t) row];
+        if (squared >= reach * reach)
+        {
+            squared = farAway;
+            return;
+        }
+        const float distance = std::sqrt (squared);
+        squared = farAway;
+
+        auto* pixel = reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (column, row));
+        float a = pixel->getAlpha(), r = pixel->getRed(), g = pixel->getGreen(), b = pixel->getBlue();
+        for (const auto& ink : inks)
+        {
+            // Coverage falls off over the pixel that the edge crosses.
+            const float coverage = std::clamp (ink.radius - distance, 0.0f, 1.0f) * ink.alpha;
+            if (coverage <= 0.0f)
+                continue;
+            const float keep = 1.0f - coverage;
+            a = 255.0f * coverage + a * keep;
+            r = ink.red * coverage + r * keep;
+            g = ink.green * coverage + g * keep;
+            b = ink.blue * coverage + b * keep;
+        }
+        pixel->setARGB ((juce::uint8) (a + 0.5f), (juce::uint8) (r + 0.5f), (juce::uint8) (g + 0.5f),
+                        (juce::uint8) (b + 0.5f));
+    }
+};
 } // namespace
 
 void paintLayeredStroke (juce::Image& image, const std::vector<juce::Point<float>>& points,
@@ -68,28 +179,11 @@ void paintLayeredStroke (juce::Image& image, const std::vector<juce::Point<float
     if (image.getFormat() != juce::Image::ARGB)
         return;
 
-    std::vector<LayerInk> inks;
-    inks.reserve ((size_t) layerCount);
+    const auto inks = makeInks (layers, layerCount);
     float reach = 0.0f;
-    for (int l = 0; l < layerCount; ++l)
-    {
-        const auto& layer = layers[l];
-        const float radius = std::max (layer.width, 0.0f) * 0.5f + 0.5f;
-        inks.push_back ({ radius, layer.colour.getFloatAlpha(), (float) layer.colour.getRed(),
-                          (float) layer.colour.getGreen(), (float) layer.colour.getBlue() });
-        reach = std::max (reach, radius);
-    }
-    const float reachSquared = reach * reach;
-
-    std::vector<Segment> segments;
-    segments.reserve (points.size() - 1);
-    for (size_t i = 0; i + 1 < points.size(); ++i)
-    {
-        const auto a = points[i], b = points[i + 1];
-        const float dx = b.x - a.x, dy = b.y - a.y;
-        const float lengthSquared = dx * dx + dy * dy;
-        segments.push_back ({ a.x, a.y, dx, dy, lengthSquared > 1.0e-12f ? 1.0f / lengthSquared : 0.0f });
-    }
+    for (const auto& ink : inks)
+        reach = std::max (reach, ink.radius);
+    const auto segments = makeSegments (points);
 
     const int width = image.getWidth(), height = image.getHeight();
     const float firstX = points.front().x, lastX = points.back().x;
@@ -102,76 +196,10 @@ void paintLayeredStroke (juce::Image& image, const std::vector<juce::Point<float
     if (columnStart > columnEnd)
         return;
 
-    // Squared distance from each pixel centre of the current column to the line.
-    const float far = std::numeric_limits<float>::max();
-    std::vector<float> nearest ((size_t) height, far);
-
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
-
-    size_t first = 0; // the first segment that may still reach the current column
+    StrokeColumns columns { segments, inks, pixels, reach, height,
+                            std::vector<float> ((size_t) height, StrokeColumns::farAway) };
     for (int column = columnStart; column <= columnEnd; ++column)
-    {
-        const float cx = (float) column + 0.5f;
-        const float left = cx - reach, right = cx + reach;
-
-        while (first < segments.size() && segments[first].ax + std::max (segments[first].dx, 0.0f) < left)
-            ++first;
-
-        int touchedTop = height, touchedBottom = -1;
-        for (size_t s = first; s < segments.size() && segments[s].ax + std::min (segments[s].dx, 0.0f) <= right; ++s)
-        {
-            const auto& seg = segments[s];
-
-            // The part of the segment within reach across, widened by the reach up and down.
-            float t0 = 0.0f, t1 = 1.0f;
-            if (std::abs (seg.dx) > 1.0e-6f)
-            {
-                t0 = std::clamp ((left - seg.ax) / seg.dx, 0.0f, 1.0f);
-                t1 = std::clamp ((right - seg.ax) / seg.dx, 0.0f, 1.0f);
-            }
-            const float y0 = seg.ay + t0 * seg.dy, y1 = seg.ay + t1 * seg.dy;
-            const float top = std::min (y0, y1) - reach, bottom = std::max (y0, y1) + reach;
-            if (! (top == top && bottom == bottom))
-                continue;
-
-            const int rowTop = std::max (0, (int) std::ceil (top - 0.5f));
-            const int rowBottom = std::min (height - 1, (int) std::floor (bottom - 0.5f));
-            if (rowTop > rowBottom)
-                continue;
-            touchedTop = std::min (touchedTop, rowTop);
-            touchedBottom = std::max (touchedBottom, rowBottom);
-
-            nearerRows (nearest.data() + rowTop, rowBottom - rowTop + 1, cx - seg.ax, (float) rowTop + 0.5f - seg.ay, seg);
-        }
-
-        for (int row = touchedTop; row <= touchedBottom; ++row)
-        {
-            auto& squared = nearest[(size_t) row];
-            if (squared >= reachSquared)
-            {
-                squared = far;
-                continue;
-            }
-            const float distance = std::sqrt (squared);
-            squared = far;
-
-            auto* pixel = reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (column, row));
-            float a = pixel->getAlpha(), r = pixel->getRed(), g = pixel->getGreen(), b = pixel->getBlue();
-            for (const auto& ink : inks)
-            {
-                // Coverage falls off over the pixel that the edge crosses.
-                const float coverage = std::clamp (ink.radius - distance, 0.0f, 1.0f) * ink.alpha;
-                if (coverage <= 0.0f)
-                    continue;
-                const float keep = 1.0f - coverage;
-                a = 255.0f * coverage + a * keep;
-                r = ink.red * coverage + r * keep;
-                g = ink.green * coverage + g * keep;
-                b = ink.blue * coverage + b * keep;
-            }
-            pixel->setARGB ((juce::uint8) (a + 0.5f), (juce::uint8) (r + 0.5f), (juce::uint8) (g + 0.5f),
-                            (juce::uint8) (b + 0.5f));
-        }
-    }
+        columns.paintColumn (column);
 }
 } // namespace qcui

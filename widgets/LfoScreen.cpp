@@ -528,7 +528,6 @@ void LfoScreen::paint (juce::Graphics& g)
 
     const auto plot = plotArea();
     const float pw = plot.getWidth();
-    const float ph = plot.getHeight();
     const float bottom = plot.getBottom();
     const auto orange = lfoScreenOrange;
     const auto brightOrange = orange.brighter (0.3f);
@@ -596,22 +595,39 @@ void LfoScreen::paint (juce::Graphics& g)
     stroke (orange.withAlpha (0.3f), 3.2f);
     stroke (brightOrange, 1.5f);
 
-    if (getPhase)
-    {
-        const float p = getPhase();
-        if (std::isfinite (p))
-        {
-            const float phase = juce::jlimit (0.0f, 1.0f, p);
-            g.setColour (juce::Colours::white.withAlpha (0.3f));
-            g.fillRect (juce::Rectangle<float> ((float) (int) (plot.getX() + phase * pw), plot.getY(), 1.0f, ph));
-            g.setColour (juce::Colours::white.withAlpha (0.9f));
-            const auto dot = toScreen (phase, shape.valueAt (phase));
-            g.fillEllipse (juce::Rectangle<float> (5.0f, 5.0f).withCentre (dot));
-        }
-    }
+    paintPlayhead (g);
+    paintDots (g, dense);
 
-    // Handles, then points.
-    const auto handleColour = brightOrange.withAlpha (0.8f);
+    g.drawImageTransformed (layers.above, toLogical);
+}
+
+// The phase now: a faint column and a dot on the curve.
+void LfoScreen::paintPlayhead (juce::Graphics& g) const
+{
+    if (! getPhase)
+        return;
+    const float p = getPhase();
+    if (! std::isfinite (p))
+        return;
+
+    const auto plot = plotArea();
+    const float phase = juce::jlimit (0.0f, 1.0f, p);
+    g.setColour (juce::Colours::white.withAlpha (0.3f));
+    g.fillRect (juce::Rectangle<float> ((float) (int) (plot.getX() + phase * plot.getWidth()), plot.getY(), 1.0f,
+                                        plot.getHeight()));
+    g.setColour (juce::Colours::white.withAlpha (0.9f));
+    const auto dot = toScreen (phase, shape.valueAt (phase));
+    g.fillEllipse (juce::Rectangle<float> (5.0f, 5.0f).withCentre (dot));
+}
+
+// Handles, then points; a dense shape shows neither.
+void LfoScreen::paintDots (juce::Graphics& g, bool dense) const
+{
+    const auto bounds = getLocalBounds().toFloat();
+    const float scale = layers.scale;
+    const int n = (int) shape.points.size();
+    const auto orange = lfoScreenOrange;
+    const auto handleColour = orange.brighter (0.3f).withAlpha (0.8f);
     const auto pointColour = orange.brighter (0.4f);
     if (! dense)
     {
@@ -640,7 +656,5 @@ void LfoScreen::paint (juce::Graphics& g)
         drawDots (g, scale, getLocalBounds(), dots, { glow, disc, { pointColour, 7.0f, 1.4f } },
                   { glow, disc, { juce::Colours::white, 7.0f, 1.4f } });
     }
-
-    g.drawImageTransformed (layers.above, toLogical);
 }
 } // namespace qcui

@@ -75,6 +75,8 @@ private:
     void updateLayers (float scale);
     void drawGlass (juce::Graphics&) const;
     void drawOverGlass (juce::Graphics&) const;
+    void paintPlayhead (juce::Graphics&) const;
+    void paintDots (juce::Graphics&, bool dense) const;
 
     void notifyShapeChanged();
     void endDrag();
