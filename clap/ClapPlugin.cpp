@@ -392,14 +392,41 @@ clap_process_status ClapPlugin::process (const clap_process& pr)
 
     // The host promised no more than activate's maximum.
     const int frames = (int) juce::jmin (pr.frames_count, (uint32_t) maxBlock);
-    const int numCh = (int) channels.size();
+    bindChannels (pr, frames);
+    playHead.setTransport (pr.transport, sampleRate);
 
-    // The processor works in place on the output channels; channels the host left out are
-    // served from scratch memory so the processor always sees its full layout.
+    const clap_input_events* events = pr.in_events;
+    EventCursor cursor { events, (events != nullptr && events->size != nullptr) ? events->size (events) : 0 };
+    int pos = 0;
+    do
+    {
+        const int end = takeEventsUntilSplit (cursor, pos, frames);
+        if (end > pos)
+        {
+            playHead.advanceTo (pos - cursor.transportOffset);
+            processSubBlock (pos, end - pos);
+        }
+        pos = end;
+    }
+    while (pos < frames);
+
+    // Whatever is left (times past the block's end) still takes effect.
+    for (; cursor.next < cursor.count; ++cursor.next)
+        if (const clap_event_header* e = events->get (events, cursor.next))
+            applyParamEvent (*e);
+
+    sendChangesToHost (pr.out_events);
+    return QCLAP_PROCESS_CONTINUE;
+}
+
+// The processor works in place on the output channels; channels the host left out are
+// served from scratch memory so the processor always sees its full layout.
+void ClapPlugin::bindChannels (const clap_process& pr, int frames)
+{
     const clap_audio_buffer* in = (pr.audio_inputs_count > 0) ? pr.audio_inputs : nullptr;
     const clap_audio_buffer* out = (pr.audio_outputs_count > 0) ? pr.audio_outputs : nullptr;
 
-    for (int ch = 0; ch < numCh; ++ch)
+    for (int ch = 0; ch < (int) channels.size(); ++ch)
     {
         float* dest = (out != nullptr && out->data32 != nullptr && (uint32_t) ch < out->channel_count)
                           ? out->data32[ch] : scratch.data() + (size_t) ch * (size_t) maxBlock;
@@ -416,77 +443,54 @@ clap_process_status ClapPlugin::process (const clap_process& pr)
     // Nothing we write is constant; a mask left from an earlier block would make the host drop samples.
     for (uint32_t i = 0; i < pr.audio_outputs_count && pr.audio_outputs != nullptr; ++i)
         pr.audio_outputs[i].constant_mask = 0;
+}
 
-    playHead.setTransport (pr.transport, sampleRate);
-    int transportOffset = 0;
+// Takes the events from `pos` up to the next parameter or transport change after it, which
+// splits the block, and returns where the sub-block ends. Notes go into `midi` on the way.
+int ClapPlugin::takeEventsUntilSplit (EventCursor& cursor, int pos, int frames)
+{
+    const int chunkEnd = juce::jmin (frames, pos + maxBlock);
+    midi.clear();
+    int midiUsed = 0;
 
-    const clap_input_events* events = pr.in_events;
-    const uint32_t numEvents = (events != nullptr && events->size != nullptr) ? events->size (events) : 0;
-    uint32_t next = 0;
-    int pos = 0;
-
-    do
+    for (; cursor.next < cursor.count; ++cursor.next)
     {
-        const int chunkEnd = juce::jmin (frames, pos + maxBlock);
-        int end = chunkEnd;
-        midi.clear();
-        int midiUsed = 0;
+        const clap_event_header* e = cursor.events->get (cursor.events, cursor.next);
+        if (e == nullptr)
+            continue;
 
-        // Events up to the next parameter or transport change after `pos`; those split the block.
-        for (; next < numEvents; ++next)
+        const int t = juce::jlimit (pos, juce::jmax (pos, frames - 1), (int) e->time);
+        const bool splits = e->space_id == QCLAP_CORE_EVENT_SPACE_ID
+                            && (e->type == QCLAP_EVENT_PARAM_VALUE || e->type == QCLAP_EVENT_TRANSPORT);
+
+        if (t >= chunkEnd)
+            break;
+
+        if (splits)
         {
-            const clap_event_header* e = events->get (events, next);
-            if (e == nullptr)
-                continue;
-
-            const int t = juce::jlimit (pos, juce::jmax (pos, frames - 1), (int) e->time);
-            const bool splits = e->space_id == QCLAP_CORE_EVENT_SPACE_ID
-                                && (e->type == QCLAP_EVENT_PARAM_VALUE || e->type == QCLAP_EVENT_TRANSPORT);
-
-            if (t >= chunkEnd)
-                break;
-
-            if (splits)
-            {
-                if (t > pos)
-                {
-                    end = t;
-                    break;
-                }
-
-                if (e->type == QCLAP_EVENT_TRANSPORT && e->size >= sizeof (clap_event_transport))
-                {
-                    playHead.setTransport (reinterpret_cast<const clap_event_transport*> (e), sampleRate);
-                    transportOffset = t;
-                }
-                else
-                {
-                    applyParamEvent (*e);
-                }
-                continue;
-            }
-
-            if (midiUsed + 16 <= midiRoom)
-                midiUsed += appendNoteEvent (*e, midi, t - pos);
+            if (t > pos)
+                return t;
+            applySplittingEvent (*e, t, cursor);
+            continue;
         }
 
-        if (end > pos)
-        {
-            playHead.advanceTo (pos - transportOffset);
-            processSubBlock (pos, end - pos);
-        }
-
-        pos = end;
+        if (midiUsed + 16 <= midiRoom)
+            midiUsed += appendNoteEvent (*e, midi, t - pos);
     }
-    while (pos < frames);
+    return chunkEnd;
+}
 
-    // Whatever is left (times past the block's end) still takes effect.
-    for (; next < numEvents; ++next)
-        if (const clap_event_header* e = events->get (events, next))
-            applyParamEvent (*e);
-
-    sendChangesToHost (pr.out_events);
-    return QCLAP_PROCESS_CONTINUE;
+void ClapPlugin::applySplittingEvent (const clap_event_header& e, int time, EventCursor& cursor)
+{
+    if (e.type == QCLAP_EVENT_TRANSPORT && e.size >= sizeof (clap_event_transport))
+    {
+        playHead.setTransport (reinterpret_cast<const clap_event_transport*> (&e), sampleRate);
+        cursor.transportOffset = time;
+    }
+    else
+    {
+        applyParamEvent (e);
+    }
 }
 
 void ClapPlugin::processSubBlock (int start, int numSamples)

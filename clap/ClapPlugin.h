@@ -79,6 +79,18 @@ private:
     // gui
     bool guiSupported (const char* api, bool isFloating) const;
 
+    // The host's events in time order, as far as one block has taken them.
+    struct EventCursor
+    {
+        const clap_input_events* events;
+        uint32_t count;
+        uint32_t next = 0;
+        int transportOffset = 0; // where in the block the transport last changed
+    };
+
+    void bindChannels (const clap_process& process, int frames);
+    int takeEventsUntilSplit (EventCursor& cursor, int pos, int frames);
+    void applySplittingEvent (const clap_event_header& event, int time, EventCursor& cursor);
     void processSubBlock (int start, int numSamples);
 
     // Every plug-in function table entry, as a static trampoline.
