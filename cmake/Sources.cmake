@@ -55,6 +55,7 @@ list(APPEND QC_SOURCES
   widgets/Lcd.cpp
   widgets/CombPanel.cpp
   widgets/Led.cpp
+  widgets/DragToStep.cpp
   widgets/KeySwitch.cpp
   widgets/SelectorKnob.cpp
   widgets/EnvScreen.cpp

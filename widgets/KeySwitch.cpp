@@ -16,12 +16,7 @@ KeySwitch::KeySwitch (juce::RangedAudioParameter& parameter)
                 "NUKE: anything goes. Drag up/down, click a side or scroll.");
 }
 
-// A panel closed mid-drag must not leave the host's gesture open.
-KeySwitch::~KeySwitch()
-{
-    if (dragging)
-        attachment.endGesture();
-}
+KeySwitch::~KeySwitch() = default;
 
 void KeySwitch::keySwitchParameterChanged (float value)
 {
@@ -35,39 +30,14 @@ void KeySwitch::setPosition (int newPosition)
     attachment.setValueAsCompleteGesture ((float) juce::jlimit (0, 2, newPosition));
 }
 
-void KeySwitch::mouseDown (const juce::MouseEvent&)
-{
-    dragStartPosition = (int) position;
-    dragging = false;
-}
+void KeySwitch::mouseDown (const juce::MouseEvent&) { stepDrag.press ((int) position); }
 
-void KeySwitch::mouseDrag (const juce::MouseEvent& e)
-{
-    if (! dragging)
-    {
-        if (e.getDistanceFromDragStart() < clickThreshold)
-            return;
-        dragging = true;
-        attachment.beginGesture();
-    }
-
-    // From the total travel since the press, so a drag back returns exactly.
-    const int travel = e.getDistanceFromDragStartX() - e.getDistanceFromDragStartY();
-    const int p = juce::jlimit (0, 2, dragStartPosition + travel / pixelsPerStep);
-    if (p != (int) position)
-        attachment.setValueAsPartOfGesture ((float) p);
-}
+void KeySwitch::mouseDrag (const juce::MouseEvent& e) { stepDrag.drag (e, (int) position, 3); }
 
 void KeySwitch::mouseUp (const juce::MouseEvent& e)
 {
-    if (dragging)
-    {
-        attachment.endGesture();
-        dragging = false;
-        return;
-    }
-
-    setPosition ((int) position + (e.x >= getWidth() / 2 ? 1 : -1));
+    if (! stepDrag.release())
+        setPosition ((int) position + (e.x >= getWidth() / 2 ? 1 : -1));
 }
 
 void KeySwitch::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)

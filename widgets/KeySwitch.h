@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "widgets/DragToStep.h"
+
 namespace qcui
 {
 // Three-position chrome key switch (SAFE, ARMED, NUKE) bound to a choice parameter.
@@ -27,8 +29,6 @@ public:
     float getKeyAngle() const noexcept { return keyAngle; }
 
     static constexpr float turnPerStep = 0.85f;
-    static constexpr int pixelsPerStep = 24;
-    static constexpr int clickThreshold = 4;
 
 private:
     void keySwitchParameterChanged (float value);
@@ -36,8 +36,7 @@ private:
     juce::ParameterAttachment attachment;
     float keyAngle = 0.0f;
     float position = 1.0f;
-    int dragStartPosition = 0;
-    bool dragging = false;
+    DragToStep stepDrag { attachment }; // after the attachment: it may end a gesture as it goes
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeySwitch)
 };

@@ -16,12 +16,7 @@ SelectorKnob::SelectorKnob (juce::RangedAudioParameter& parameter, juce::StringA
     attachment.sendInitialUpdate();
 }
 
-// A panel closed mid-drag must not leave the host's gesture open.
-SelectorKnob::~SelectorKnob()
-{
-    if (dragging)
-        attachment.endGesture();
-}
+SelectorKnob::~SelectorKnob() = default;
 
 float SelectorKnob::itemAngle (int i, int numItems)
 {
@@ -40,40 +35,18 @@ juce::Point<float> SelectorKnob::knobCentre() const
     return { (float) getWidth() * 0.5f, (float) getHeight() - knobCentreFromBottom };
 }
 
-void SelectorKnob::mouseDown (const juce::MouseEvent&)
-{
-    dragStartIndex = index;
-    dragging = false;
-}
+void SelectorKnob::mouseDown (const juce::MouseEvent&) { stepDrag.press (index); }
 
 void SelectorKnob::mouseDrag (const juce::MouseEvent& e)
 {
-    const int n = items.size();
-    if (n == 0)
-        return;
-
-    if (! dragging)
-    {
-        if (e.getDistanceFromDragStart() < clickThreshold)
-            return;
-        dragging = true;
-        attachment.beginGesture();
-    }
-
-    const int travel = e.getDistanceFromDragStartX() - e.getDistanceFromDragStartY();
-    const int i = juce::jlimit (0, n - 1, dragStartIndex + travel / pixelsPerStep);
-    if (i != index)
-        attachment.setValueAsPartOfGesture ((float) i);
+    if (items.size() > 0)
+        stepDrag.drag (e, index, items.size());
 }
 
 void SelectorKnob::mouseUp (const juce::MouseEvent& e)
 {
-    if (dragging)
-    {
-        attachment.endGesture();
-        dragging = false;
+    if (stepDrag.release())
         return;
-    }
 
     const int n = items.size();
     if (n == 0)

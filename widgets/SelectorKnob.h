@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "widgets/DragToStep.h"
+
 namespace qcui
 {
 // An n-position knob with its item names in an arc above it, bound to a choice
@@ -26,8 +28,6 @@ public:
 
     int getIndex() const noexcept { return index; }
 
-    static constexpr int pixelsPerStep = 24;
-    static constexpr int clickThreshold = 4;
     static constexpr float knobRadius = 31.0f;
     static constexpr float knobCentreFromBottom = 38.0f;
 
@@ -39,8 +39,7 @@ private:
     juce::Colour selectedColour;
     juce::ParameterAttachment attachment;
     int index = 0;
-    int dragStartIndex = 0;
-    bool dragging = false;
+    DragToStep stepDrag { attachment }; // after the attachment: it may end a gesture as it goes
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SelectorKnob)
 };
