@@ -39,94 +39,103 @@ double parseInCLocale (const char* text) noexcept
     return strtod_l (text, nullptr, locale);
 #endif
 }
-} // namespace
 
-double readLeadingNumber (const char* begin, const char* end) noexcept
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr int maxSignificantDigits = 17 + 1;
+
+// Copies the number at the start of the text into a short buffer in the form the C
+// library reads: significant digits only, and the exponent clamped to three digits.
+struct NumberCopy
 {
-    constexpr auto inf = std::numeric_limits<double>::infinity();
-    constexpr int maxSignificantDigits = 17 + 1;
+    const char* p;
+    const char* end;
     char buffer[maxSignificantDigits + 7 + 1] = {};
     char* write = buffer;
-
-    const char* p = begin;
-    const auto at = [&] (const char* q) noexcept { return q < end ? *q : '\0'; };
-
-    while (p < end && isBlank (*p))
-        ++p;
-
     bool negative = false;
-    if (at (p) == '-')
-    {
-        negative = true;
-        *write++ = '-';
-        ++p;
-    }
-    else if (at (p) == '+')
-    {
-        ++p;
-    }
+    std::int64_t extraExponent = 0; // integer digits past the significant ones
 
-    const char c = at (p);
-    if (c == 'n' || c == 'N')
-    {
-        const char a = at (p + 1), n = at (p + 2);
-        return (a == 'a' || a == 'A') && (n == 'n' || n == 'N') ? std::numeric_limits<double>::quiet_NaN() : 0.0;
-    }
-    if (c == 'i' || c == 'I')
-    {
-        const char n = at (p + 1), f = at (p + 2);
-        return (n == 'n' || n == 'N') && (f == 'f' || f == 'F') ? (negative ? -inf : inf) : 0.0;
-    }
+    char at (const char* q) const noexcept { return q < end ? *q : '\0'; }
 
-    int significant = 0;
-    std::int64_t extraExponent = 0;
-    bool pointFound = false, leadingZeros = false;
-
-    for (; p < end; ++p)
+    void readSign() noexcept
     {
-        if (isDigit (*p))
+        while (p < end && isBlank (*p))
+            ++p;
+        if (at (p) == '-')
         {
-            const int digit = *p - '0';
-            if (pointFound)
+            negative = true;
+            *write++ = '-';
+            ++p;
+        }
+        else if (at (p) == '+')
+        {
+            ++p;
+        }
+    }
+
+    // "nan" and "inf" in any case; any other word starting so reads as 0. False when the
+    // text goes on as a number.
+    bool readWord (double& value) const noexcept
+    {
+        const char c = at (p);
+        if (c == 'n' || c == 'N')
+        {
+            const char a = at (p + 1), n = at (p + 2);
+            value = (a == 'a' || a == 'A') && (n == 'n' || n == 'N') ? std::numeric_limits<double>::quiet_NaN() : 0.0;
+            return true;
+        }
+        if (c == 'i' || c == 'I')
+        {
+            const char n = at (p + 1), f = at (p + 2);
+            value = (n == 'n' || n == 'N') && (f == 'f' || f == 'F') ? (negative ? -inf : inf) : 0.0;
+            return true;
+        }
+        return false;
+    }
+
+    // The digits and the point; false when there is no digit at all.
+    bool readDigits() noexcept
+    {
+        int significant = 0;
+        bool pointFound = false, leadingZeros = false;
+        for (; p < end; ++p)
+        {
+            if (isDigit (*p))
             {
-                if (significant >= maxSignificantDigits)
-                    continue;
-            }
-            else
-            {
+                const int digit = *p - '0';
                 if (significant >= maxSignificantDigits)
                 {
-                    ++extraExponent;
+                    if (! pointFound)
+                        ++extraExponent;
                     continue;
                 }
-                if (significant == 0 && digit == 0)
+                if (! pointFound && significant == 0 && digit == 0)
                 {
                     leadingZeros = true;
                     continue;
                 }
+                *write++ = (char) ('0' + digit);
+                ++significant;
             }
-            *write++ = (char) ('0' + digit);
-            ++significant;
+            else if (! pointFound && *p == '.')
+            {
+                *write++ = '.';
+                pointFound = true;
+            }
+            else
+            {
+                break;
+            }
         }
-        else if (! pointFound && *p == '.')
-        {
-            *write++ = '.';
-            pointFound = true;
-        }
-        else
-        {
-            break;
-        }
+        return leadingZeros || significant > 0;
     }
 
-    if (! leadingZeros && significant == 0)
-        return 0.0;
-
-    // Far beyond any double; stops the count before it could overflow.
-    constexpr std::int64_t saturated = (std::int64_t) 1 << 40;
-
-    if (at (p) == 'e' || at (p) == 'E')
+    // The written exponent with the extra integer digits added. True when that alone
+    // decides the value (a zero or an infinity beyond any double).
+    bool readExponent (double& value) noexcept
     {
+        // Far beyond any double; stops the count before it could overflow.
+        constexpr std::int64_t saturated = (std::int64_t) 1 << 40;
+
         *write++ = 'e';
         ++p;
         bool positive = true;
@@ -149,11 +158,16 @@ double readLeadingNumber (const char* begin, const char* end) noexcept
         }
 
         exponent = extraExponent + (positive ? exponent : -exponent);
-
         if (exponent < std::numeric_limits<double>::min_exponent10 - 1)
-            return negative ? -0.0 : 0.0;
+        {
+            value = negative ? -0.0 : 0.0;
+            return true;
+        }
         if (exponent > std::numeric_limits<double>::max_exponent10 + 1)
-            return negative ? -inf : inf;
+        {
+            value = negative ? -inf : inf;
+            return true;
+        }
 
         if (exponent < 0)
         {
@@ -161,14 +175,34 @@ double readLeadingNumber (const char* begin, const char* end) noexcept
             exponent = -exponent;
         }
         writeExponentDigits ((int) exponent, write);
+        return false;
     }
-    else if (extraExponent > 0)
+};
+} // namespace
+
+double readLeadingNumber (const char* begin, const char* end) noexcept
+{
+    NumberCopy copy { begin, end };
+    copy.readSign();
+
+    double decided = 0.0;
+    if (copy.readWord (decided))
+        return decided;
+    if (! copy.readDigits())
+        return 0.0;
+
+    if (copy.at (copy.p) == 'e' || copy.at (copy.p) == 'E')
     {
-        *write++ = 'e';
-        writeExponentDigits ((int) std::min<std::int64_t> (extraExponent, std::numeric_limits<int>::max()), write);
+        if (copy.readExponent (decided))
+            return decided;
+    }
+    else if (copy.extraExponent > 0)
+    {
+        *copy.write++ = 'e';
+        writeExponentDigits ((int) std::min<std::int64_t> (copy.extraExponent, std::numeric_limits<int>::max()), copy.write);
     }
 
-    return parseInCLocale (buffer);
+    return parseInCLocale (copy.buffer);
 }
 
 } // namespace qc
