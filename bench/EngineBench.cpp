@@ -3,6 +3,7 @@
 
 #include "engine/DspEngine.h"
 #include "engine/SimdLevel.h"
+#include "tests/engine/MaximumLoad.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,32 +17,6 @@ namespace
     constexpr double sampleRate = 48000.0;
     constexpr int subBlock = 64;
     constexpr int blocksPerIteration = 750; // one second of audio
-
-    BlockParameters maximumLoad()
-    {
-        BlockParameters p;
-        for (size_t c = 0; c < 3; ++c)
-        {
-            auto& s = p.combs[c];
-            s.density = 16;
-            s.stretch = 2.0f;
-            s.coupling = 0.4f;
-            s.drive = 0.6f;
-            s.disperse = 0.5f;
-            s.loopHp = 0.3f;
-            s.bend = 0.5f;
-            s.shift = 0.3f;
-            s.crush = 0.2f;
-            s.duck = 0.5f;
-            s.tilt = 0.5f;
-            p.on[c] = true;
-            p.dispersers[c].amount = 1.0f;
-            p.dispersers[c].zap = 1.0f;
-        }
-        p.clip = 1;
-        p.autogain = true;
-        return p;
-    }
 
     double threadCpuSeconds()
     {

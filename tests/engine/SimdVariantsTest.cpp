@@ -3,6 +3,7 @@
 
 #include "engine/DspEngine.h"
 #include "engine/SimdLevel.h"
+#include "MaximumLoad.h"
 #include "SignalAnalysis.h"
 
 #include <gtest/gtest.h>
@@ -64,18 +65,7 @@ TEST (SimdVariants, EveryInstructionSetGivesTheSameBits)
 
     const std::vector<Case> cases {
         { "default", 48000.0, [] (size_t, BlockParameters&) {} },
-        { "everything", 48000.0, [] (size_t, BlockParameters& p) {
-              for (size_t c = 0; c < 3; ++c)
-              {
-                  auto& s = p.combs[c];
-                  s.density = 16; s.stretch = 2.0f; s.coupling = 0.4f; s.drive = 0.6f; s.disperse = 0.5f;
-                  s.loopHp = 0.3f; s.bend = 0.5f; s.shift = 0.3f; s.crush = 0.2f; s.duck = 0.5f; s.tilt = 0.5f;
-                  p.on[c] = true;
-                  p.dispersers[c].amount = 1.0f;
-                  p.dispersers[c].zap = 1.0f;
-              }
-              p.clip = 1;
-              p.autogain = true; } },
+        { "everything", 48000.0, [] (size_t, BlockParameters& p) { p = maximumLoad(); } },
         { "movingDensityAndDispersers", 44100.0, [] (size_t o, BlockParameters& p) {
               p.on = { true, true, o > 9000 };
               p.combs[0].density = 1 + (int) (o / 3000) % 16;
