@@ -63,10 +63,7 @@ ParameterMap::ParameterMap (juce::AudioProcessor& processor)
             e.flags &= ~(uint32_t) QCLAP_PARAM_IS_AUTOMATABLE;
 
         if (p == bypassParameter)
-        {
             e.flags |= QCLAP_PARAM_IS_BYPASS | QCLAP_PARAM_IS_STEPPED;
-            bypass = (int) entries.size();
-        }
 
         entries.push_back (e);
     }

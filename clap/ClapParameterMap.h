@@ -40,8 +40,6 @@ public:
     bool valueToText (int index, double plain, char* out, uint32_t capacity) const;
     bool textToValue (int index, const char* text, double& plainOut) const;
 
-    int bypassIndex() const noexcept { return bypass; }
-
 private:
     struct Entry
     {
@@ -54,7 +52,6 @@ private:
 
     std::vector<Entry> entries;
     std::vector<std::pair<clap_id, int>> sortedIds;
-    int bypass = -1;
 };
 
 } // namespace qclap

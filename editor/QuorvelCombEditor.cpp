@@ -115,7 +115,7 @@ void QuorvelCombEditor::buildCombKnobs()
             };
         knob.lockButton.onClick = [this, i]
         {
-            processorRef.setLocked (perCombParameterId (juce::jmax (shownComb, 0), mainKnobIds[i]),
+            processorRef.setLocked (perCombParameterId (shownCombIndex(), mainKnobIds[i]),
                                     combKnobs[i]->lockButton.getToggleState());
         };
         content.addAndMakeVisible (knob);
@@ -183,7 +183,7 @@ void QuorvelCombEditor::takeSnapshot()
 
     // The scale the content is shown at: a resize that takes the first picture has already
     // changed the width, but not yet the transform.
-    const float contentScale = content.getTransform().getScaleFactor();
+    const float contentScale = std::sqrt (std::abs (content.getTransform().getDeterminant()));
     const float scale = juce::jlimit (0.25f, maxSnapshotScale,
                                       juce::jmax (1.0f, juce::Component::getApproximateScaleFactorForComponent (this))
                                           * contentScale);

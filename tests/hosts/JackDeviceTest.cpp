@@ -11,8 +11,6 @@
 #include <cstdlib>
 #include <memory>
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
-
 namespace
 {
 // Stands between the device and the processor's player, as a witness of what flows.

@@ -5,9 +5,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "tests/hosts/DeepestWindow.h"
 #include "tests/hosts/Vst3HostHelpers.h"
-
-#include <X11/Xlib.h>
 
 #include <cmath>
 #include <memory>
@@ -31,39 +30,6 @@ struct XConnection
     }
     Display* display = nullptr;
 };
-
-// The deepest window below `top` and how deep it lies: the host's window holds the
-// embedding window, which holds the plug-in's own (made by the plug-in's connection).
-struct DeepestWindow
-{
-    int depth = 0;
-    juce::Rectangle<int> size;
-};
-
-DeepestWindow deepestWindowBelow (Display* display, Window top, int depth = 0)
-{
-    DeepestWindow deepest;
-    deepest.depth = depth;
-    XWindowAttributes attributes {};
-    if (XGetWindowAttributes (display, top, &attributes))
-        deepest.size = { attributes.width, attributes.height };
-
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (! XQueryTree (display, top, &root, &parent, &children, &count))
-        return deepest;
-
-    for (unsigned int i = 0; i < count; ++i)
-    {
-        const auto below = deepestWindowBelow (display, children[i], depth + 1);
-        if (below.depth > deepest.depth)
-            deepest = below;
-    }
-
-    if (children != nullptr)
-        XFree (children);
-    return deepest;
-}
 
 // Runs the host's message loop, which also drives the plug-in's (its timers and X events
 // reach it through the run loop the host hands over), until `done` or a generous limit.
@@ -124,7 +90,7 @@ struct ShownEditor
     juce::Rectangle<int> pluginWindowSize (Display* display) const
     {
         const auto deepest = deepestWindowBelow (display, window->xWindow());
-        return deepest.depth >= 2 ? deepest.size : juce::Rectangle<int>();
+        return deepest.depth >= 2 ? juce::Rectangle<int> (deepest.width, deepest.height) : juce::Rectangle<int>();
     }
 
     juce::AudioPluginInstance& plugin;

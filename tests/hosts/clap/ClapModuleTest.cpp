@@ -7,7 +7,7 @@
 #if defined(_WIN32)
  #include <windows.h>
 #else
- #include <X11/Xlib.h>
+ #include "tests/hosts/DeepestWindow.h"
  #include <dlfcn.h>
  #include <poll.h>
 #endif
@@ -810,39 +810,6 @@ TEST_F (ClapModule, TheEditorLivesInTheHostsWin32Window)
 #else
 namespace
 {
-// The deepest window below `top` and its size: the plug-in's own window inside the host's.
-struct DeepestWindow
-{
-    int depth = 0;
-    uint32_t width = 0, height = 0;
-};
-
-DeepestWindow deepestWindowBelow (Display* display, Window top, int depth = 0)
-{
-    DeepestWindow deepest;
-    deepest.depth = depth;
-    XWindowAttributes attributes {};
-    if (XGetWindowAttributes (display, top, &attributes))
-    {
-        deepest.width = (uint32_t) attributes.width;
-        deepest.height = (uint32_t) attributes.height;
-    }
-
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (! XQueryTree (display, top, &root, &parent, &children, &count))
-        return deepest;
-    for (unsigned int i = 0; i < count; ++i)
-    {
-        const auto below = deepestWindowBelow (display, children[i], depth + 1);
-        if (below.depth > deepest.depth)
-            deepest = below;
-    }
-    if (children != nullptr)
-        XFree (children);
-    return deepest;
-}
-
 // The editor scale that a state block remembers, or -1.
 double storedUiScale (const std::vector<char>& state)
 {
@@ -926,7 +893,7 @@ TEST_F (ClapModule, TheEditorLivesInTheHostsX11Window)
         const auto pluginWindowIs = [&] (Window parent, uint32_t w, uint32_t h)
         {
             const auto deepest = deepestWindowBelow (display, parent);
-            return deepest.depth >= 1 && deepest.width == w && deepest.height == h;
+            return deepest.depth >= 1 && (uint32_t) deepest.width == w && (uint32_t) deepest.height == h;
         };
 
         Window parent = 0;
