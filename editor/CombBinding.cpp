@@ -98,10 +98,12 @@ void QuorvelCombEditor::followLfoSync (int comb)
 }
 
 // Never under a drag of the knob itself: its gesture stays on the parameter it began on,
-// and the drag's end calls this again.
+// and the drag's end calls this again. SYNC is read from the parameter itself, which is
+// set before its listeners hear of it (the tree's copy may not be yet).
 void QuorvelCombEditor::bindLfoRateKnob()
 {
-    const int sync = combParameterValue (shownCombIndex(), "lfoSync") > 0.5f ? 1 : 0;
+    const auto* syncParameter = combParameter (shownCombIndex(), "lfoSync");
+    const int sync = syncParameter != nullptr && syncParameter->convertFrom0to1 (syncParameter->getValue()) > 0.5f ? 1 : 0;
     if (sync == lastLfoSync || sliderGuard.isDragging (lfoRateKnob.slider))
         return;
     lastLfoSync = sync;

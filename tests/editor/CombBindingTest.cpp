@@ -1,4 +1,5 @@
 #include <cstring>
+#include <thread>
 #include "EditorTestSupport.h"
 
 using namespace qceditortest;
@@ -261,3 +262,32 @@ TEST_F (CombBinding, LockButtonsFollowAndSetTheShownCombsLocks)
     EXPECT_FALSE (processor->isLocked ("freq"));
 }
 } // namespace
+
+// The rate knob edits the free rate or, under SYNC, the note division of the comb shown:
+// it follows a SYNC flipped anywhere (the panel, the host's automation from its audio
+// thread) and a comb chosen, without waiting for the display refresh.
+TEST_F (CombBinding, TheLfoRateKnobFollowsSyncAndTheComb)
+{
+    setPlain (*processor, "lfoSync", 0.0f);
+    setPlain (*processor, "lfoSync_3", 1.0f);
+    open();
+    auto& rate = Access::lfoRateKnob (*editor).slider;
+    const auto boundTo = [&] (const juce::String& id, float plain)
+    {
+        setPlain (*processor, id, plain);
+        return std::abs (rate.getValue() - plain) < 1e-4;
+    };
+
+    EXPECT_TRUE (boundTo ("lfoRate", 2.5f));
+    setPlain (*processor, "lfoSync", 1.0f);
+    EXPECT_TRUE (boundTo ("lfoDiv", 6.0f));
+
+    Access::combPanel (*editor).onSelectComb (2);
+    EXPECT_TRUE (boundTo ("lfoDiv_3", 2.0f));
+    EXPECT_FALSE (boundTo ("lfoDiv", 5.0f)) << "another comb's division does not reach the knob";
+
+    std::thread automation ([this] { setPlain (*processor, "lfoSync_3", 0.0f); });
+    automation.join();
+    runMessages();
+    EXPECT_TRUE (boundTo ("lfoRate_3", 7.0f));
+}
