@@ -84,43 +84,49 @@ void Tube::addBubble (float x, float y, float size)
     bubbles.push_back (b);
 }
 
-void Tube::tick (double t)
+// Moves the tube's clock to t and returns the step, 0 on the first tick.
+float Tube::advanceClock (double t)
 {
-    float dt = 0.0f;
     if (lastTickTime < 0.0)
     {
         now = lastTickTime = t;
+        return 0.0f;
+    }
+    // A stalled or backward clock never makes things jump.
+    const float dt = juce::jlimit (0.0f, 0.1f, (float) (t - lastTickTime));
+    now = lastTickTime = t;
+    if (dt > 0.0f)
+        frameInterval = frameInterval <= 0.0 ? (double) dt : frameInterval + 0.05 * ((double) dt - frameInterval);
+    return dt;
+}
+
+// The specimen's frame for the clock now, out of n frames.
+void Tube::chooseFrame (int n, double loop)
+{
+    const double p = frac (now / loop) * n;
+    const double r = frameInterval > 0.0 ? (loop / n) / frameInterval : 0.0;
+    // When the display runs at a whole multiple of the frame rate, keep frame changes
+    // away from the ticks so that jitter cannot make frames stutter.
+    if (r > 0.9 && std::abs (r - std::round (r)) < 0.06)
+    {
+        const double seen = frac (p + framePhase);
+        if (seen < 0.12 || seen > 0.88)
+            framePhase = std::fmod (framePhase + 0.25, 1.0);
     }
     else
     {
-        // A stalled or backward clock never makes things jump.
-        dt = juce::jlimit (0.0f, 0.1f, (float) (t - lastTickTime));
-        now = lastTickTime = t;
-        if (dt > 0.0f)
-            frameInterval = frameInterval <= 0.0 ? (double) dt : frameInterval + 0.05 * ((double) dt - frameInterval);
+        framePhase = 0.0;
     }
+    frameIndex = ((int) std::floor (p + framePhase) % n + n) % n;
+}
 
+void Tube::tick (double t)
+{
+    const float dt = advanceClock (t);
     const auto info = frames.info();
     const int n = info.frameCount;
     if (n > 0)
-    {
-        const double loop = info.loopSeconds;
-        const double p = frac (now / loop) * n;
-        const double r = frameInterval > 0.0 ? (loop / n) / frameInterval : 0.0;
-        // When the display runs at a whole multiple of the frame rate, keep frame changes
-        // away from the ticks so that jitter cannot make frames stutter.
-        if (r > 0.9 && std::abs (r - std::round (r)) < 0.06)
-        {
-            const double seen = frac (p + framePhase);
-            if (seen < 0.12 || seen > 0.88)
-                framePhase = std::fmod (framePhase + 0.25, 1.0);
-        }
-        else
-        {
-            framePhase = 0.0;
-        }
-        frameIndex = ((int) std::floor (p + framePhase) % n + n) % n;
-    }
+        chooseFrame (n, info.loopSeconds);
 
     const float kick = kickEnvelope (now - kickTime);
     const auto g = glass();

@@ -61,6 +61,8 @@ private:
     juce::Rectangle<float> specimenRect (juce::Rectangle<float> g) const;
     juce::Point<float> mouthPoint (juce::Rectangle<float> g) const;
     void addBubble (float x, float y, float size);
+    float advanceClock (double t);
+    void chooseFrame (int frameCount, double loopSeconds);
     void tubeVBlank (const std::function<double()>& timeSource);
     void drawSpecimen (juce::Graphics&, juce::Rectangle<float> g, float kick);
     void drawBubbles (juce::Graphics&, juce::Rectangle<float> g) const;
