@@ -6,10 +6,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <memory>
 #include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace
 {
@@ -102,11 +107,41 @@ namespace
         state.counters["core_percent"] = 100.0 * cpuSeconds / audioSeconds;
     }
 
+    // What a host waits for when it opens a session: a new engine, its prepare
+    // at the session's rate and its first sub-block at maximum load. Argument:
+    // the sample rate.
+    void prepareAndFirstBlock (benchmark::State& state)
+    {
+#if defined(__GLIBC__)
+        // A fixed threshold: large blocks come fresh from the system every time,
+        // as in a host opening its first instance, not from memory freed by the
+        // last iteration.
+        mallopt (M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+        const auto rate = (double) state.range (0);
+        const BlockParameters params = maximumLoad();
+        for (auto _ : state)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            auto engine = std::make_unique<DspEngine>();
+            engine->prepare (rate, widestSimdLevel());
+            float left[subBlock] {}, right[subBlock] {};
+            left[0] = right[0] = 0.5f;
+            engine->process (left, right, subBlock, params);
+            benchmark::DoNotOptimize (left);
+            const auto end = std::chrono::steady_clock::now();
+            state.SetIterationTime (std::chrono::duration<double> (end - start).count());
+            engine.reset(); // freeing is not part of opening
+        }
+    }
+
     void defaultState (benchmark::State& state) { runEngine (state, BlockParameters {}); }
     void maximumLoadState (benchmark::State& state) { runEngine (state, maximumLoad()); }
 }
 
 BENCHMARK (defaultState)->ArgName ("simd")->Arg (-1)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (maximumLoadState)->ArgName ("simd")->Arg (-1)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+
+BENCHMARK (prepareAndFirstBlock)->ArgName ("rate")->Arg (48000)->Arg (96000)->Arg (192000)->UseManualTime()->Unit (benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -140,7 +140,14 @@ void CombBank::prepare (double newSampleRate)
         length *= 2;
     mask = length - 1;
 
-    lines.assign ((size_t) lineStride() * (size_t) voices, 0.0f);
+    // Sized to this rate: a block from a higher rate goes back to the system.
+    const size_t floatsNeeded = (size_t) lineStride() * (size_t) voices;
+    if (floatsNeeded != lineFloats)
+    {
+        lines.reset();
+        lines.reset (new float[floatsNeeded]); // left uninitialised on purpose
+        lineFloats = floatsNeeded;
+    }
     for (int i = 0; i < voices; ++i)
     {
         writeIndex[(size_t) i] = 0;
@@ -183,10 +190,9 @@ void CombBank::clear() noexcept
     dirty = true;
 }
 
+// The lines keep their old samples: a forgotten voice never reads them.
 void CombBank::reset() noexcept
 {
-    std::fill (lines.begin(), lines.end(), 0.0f);
-
     clear();
 }
 
