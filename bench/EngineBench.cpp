@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
@@ -92,7 +93,9 @@ namespace
             benchmark::DoNotOptimize (right);
         };
 
-        oneSecond(); // lines filled, smoothing settled
+        // Lines written through once (2.7 s at this rate), smoothing settled.
+        for (int s = 0; s < 3; ++s)
+            oneSecond();
 
         double cpuSeconds = 0.0;
         for (auto _ : state)
@@ -135,6 +138,39 @@ namespace
         }
     }
 
+    // The first three seconds after prepare at maximum load, while the voices
+    // write into pages of their lines for the first time.
+    void maximumLoadFromPrepare (benchmark::State& state)
+    {
+        const BlockParameters params = maximumLoad();
+        std::vector<float> noise (subBlock);
+        uint32_t seed = 1;
+        for (auto& x : noise)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            x = 0.25f * ((float) (seed >> 8) / 8388608.0f - 1.0f);
+        }
+
+        double cpuSeconds = 0.0;
+        const int blocks = 3 * (int) sampleRate / subBlock;
+        for (auto _ : state)
+        {
+            auto engine = std::make_unique<DspEngine>();
+            engine->prepare (sampleRate, widestSimdLevel());
+            float left[subBlock], right[subBlock];
+            const double start = threadCpuSeconds();
+            for (int b = 0; b < blocks; ++b)
+            {
+                std::copy (noise.begin(), noise.end(), left);
+                std::copy (noise.begin(), noise.end(), right);
+                engine->process (left, right, subBlock, params);
+            }
+            cpuSeconds += threadCpuSeconds() - start;
+            benchmark::DoNotOptimize (left);
+        }
+        state.counters["core_percent"] = 100.0 * cpuSeconds / (3.0 * (double) state.iterations());
+    }
+
     void defaultState (benchmark::State& state) { runEngine (state, BlockParameters {}); }
     void maximumLoadState (benchmark::State& state) { runEngine (state, maximumLoad()); }
 }
@@ -142,6 +178,7 @@ namespace
 BENCHMARK (defaultState)->ArgName ("simd")->Arg (-1)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (maximumLoadState)->ArgName ("simd")->Arg (-1)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 
+BENCHMARK (maximumLoadFromPrepare)->Unit (benchmark::kMillisecond);
 BENCHMARK (prepareAndFirstBlock)->ArgName ("rate")->Arg (48000)->Arg (96000)->Arg (192000)->UseManualTime()->Unit (benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -82,5 +82,6 @@ set(QC_ENGINE_SOURCES
   engine/Disperser.cpp
   engine/DisperserStages.cpp
   engine/DspEngine.cpp
+  engine/LineMemory.cpp
   engine/SimdLevel.cpp
 )

@@ -141,13 +141,7 @@ void CombBank::prepare (double newSampleRate)
     mask = length - 1;
 
     // Sized to this rate: a block from a higher rate goes back to the system.
-    const size_t floatsNeeded = (size_t) lineStride() * (size_t) voices;
-    if (floatsNeeded != lineFloats)
-    {
-        lines.reset();
-        lines.reset (new float[floatsNeeded]); // left uninitialised on purpose
-        lineFloats = floatsNeeded;
-    }
+    lines.resize ((size_t) lineStride() * (size_t) voices);
     for (int i = 0; i < voices; ++i)
     {
         writeIndex[(size_t) i] = 0;
