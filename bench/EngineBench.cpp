@@ -57,7 +57,7 @@ namespace
     }
 
     // Argument -1: the instruction set prepare picks; 0, 1, 2: SSE2, AVX2, AVX-512.
-    void runEngine (benchmark::State& state, const BlockParameters& params)
+    void runEngine (benchmark::State& state, const BlockParameters& params, int block = subBlock)
     {
         auto engine = std::make_unique<DspEngine>();
         const auto choice = state.range (0);
@@ -79,15 +79,15 @@ namespace
         float left[subBlock], right[subBlock];
         auto oneSecond = [&]
         {
-            for (int b = 0; b < blocksPerIteration; ++b)
+            for (int b = 0; b < blocksPerIteration * subBlock / block; ++b)
             {
-                const float* in = noise.data() + b * subBlock;
-                for (int i = 0; i < subBlock; ++i)
+                const float* in = noise.data() + b * block;
+                for (int i = 0; i < block; ++i)
                 {
                     left[i] = in[i];
                     right[i] = -in[i];
                 }
-                engine->process (left, right, subBlock, params);
+                engine->process (left, right, block, params);
             }
             benchmark::DoNotOptimize (left);
             benchmark::DoNotOptimize (right);
@@ -173,11 +173,14 @@ namespace
 
     void defaultState (benchmark::State& state) { runEngine (state, BlockParameters {}); }
     void maximumLoadState (benchmark::State& state) { runEngine (state, maximumLoad()); }
+    // The host hands over 16 samples at a time.
+    void maximumLoadBlocksOf16 (benchmark::State& state) { runEngine (state, maximumLoad(), 16); }
 }
 
 BENCHMARK (defaultState)->ArgName ("simd")->Arg (-1)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (maximumLoadState)->ArgName ("simd")->Arg (-1)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 
+BENCHMARK (maximumLoadBlocksOf16)->ArgName ("simd")->Arg (-1)->Unit (benchmark::kMillisecond);
 BENCHMARK (maximumLoadFromPrepare)->Unit (benchmark::kMillisecond);
 BENCHMARK (prepareAndFirstBlock)->ArgName ("rate")->Arg (48000)->Arg (96000)->Arg (192000)->UseManualTime()->Unit (benchmark::kMillisecond);
 
