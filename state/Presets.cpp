@@ -6,6 +6,8 @@
 #include "state/UndoTransaction.h"
 #include "state/VoicingText.h"
 
+#include <cmath>
+
 namespace
 {
 const juce::String presetExtension (".qcomb");
@@ -130,7 +132,9 @@ bool QuorvelCombProcessor::loadPresetFile (const juce::File& file)
         setParameterValueInGesture (id, qc::readPlainValue (*xml, id, fallback));
     }
 
-    if (xml->getIntAttribute ("version", 1) <= 2)
+    // Files from before each comb had its own disperser: version 2 or lower, 1 when absent.
+    const double version = xml->hasAttribute ("version") ? qc::readNumberText (xml->getStringAttribute ("version")) : 1.0;
+    if (! (std::trunc (version) > 2.0))
     {
         const auto setParameterFromPreset = [this] (juce::RangedAudioParameter* parameter, float plainValue)
         { setParameterValueInGesture (parameter->paramID, plainValue); };
