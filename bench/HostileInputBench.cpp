@@ -92,6 +92,19 @@ juce::MemoryBlock stateBlock (const std::string& text)
     return block;
 }
 
+// Four letters for each number below 52^4: distinct short attribute names.
+std::string shortName (int number)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string name (4, 'a');
+    for (auto& c : name)
+    {
+        c = letters[number % 52];
+        number /= 52;
+    }
+    return name;
+}
+
 // 380 elements of 1000 distinct attribute names each (3.4 MB); a new set of names each
 // time, as each file a host hands over may hold its own.
 std::string floodOfNames (const std::string& root, int run)
@@ -101,7 +114,7 @@ std::string floodOfNames (const std::string& root, int run)
     {
         text += "<PARAM";
         for (int a = 0; a < 1000; ++a)
-            text += " r" + std::to_string (run) + "_" + std::to_string (e) + "_" + std::to_string (a) + "=\"1\"";
+            text += " " + shortName ((run * 380 + e) * 1000 + a) + "=\"\"";
         text += "/>";
     }
     return text + "</" + root + ">";
@@ -138,7 +151,7 @@ static void floodOfNamesInFiles (benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        const auto file = benchFile (preset ? ".qcomb" : ".comb", floodOfNames (preset ? "QuorvelCombPreset" : "QuorvelCombUnit", 100 + run++));
+        const auto file = benchFile (preset ? ".qcomb" : ".comb", floodOfNames (preset ? "QuorvelCombPreset" : "QuorvelCombUnit", 5 + 3 * (int) state.range (0) + run++));
         state.ResumeTiming();
         benchmark::DoNotOptimize (preset ? processor.loadPresetFile (file) : processor.loadCombFile (1, file));
         state.PauseTiming();
@@ -175,8 +188,11 @@ static void knobGestureAfterJunkSideState (benchmark::State& state)
     QuorvelCombProcessor processor;
     const auto block = stateBlock (junkSideState());
     processor.setStateInformation (block.getData(), (int) block.getSize());
-    bool locked = false;
     for (auto _ : state)
-        processor.setLocked ("freq", locked = ! locked);
+    {
+        // A gesture of a name of its own: its snapshot is taken and compared every time.
+        processor.beginContinuousEdit();
+        processor.endContinuousEdit();
+    }
 }
 BENCHMARK (knobGestureAfterJunkSideState)->Unit (benchmark::kMillisecond);

@@ -12,12 +12,12 @@ namespace
 {
 constexpr juce::uint32 stateBlockMagic = 0x21324356; // "VC2!"
 
-// One element as the parser reported it, kept as plain bytes until the whole document has
-// passed: attribute names and values alternate in `attributes`.
+// One element as the parser reported it, its names kept as plain bytes until the whole
+// document has passed (values are strings already: only names are pooled).
 struct PlainElement
 {
     std::string name;
-    std::vector<std::string> attributes;
+    std::vector<std::pair<std::string, juce::String>> attributes;
     std::vector<std::size_t> children;
 };
 
@@ -61,7 +61,9 @@ struct TreeCollector
 
         auto& element = self.elements.emplace_back();
         element.name = name;
-        element.attributes.assign (attributes, attributes + 2 * count);
+        element.attributes.reserve ((std::size_t) count);
+        for (int i = 0; i < count; ++i)
+            element.attributes.emplace_back (attributes[2 * i], juce::String::fromUTF8 (attributes[2 * i + 1]));
         self.open.push_back (index);
     }
 
@@ -83,13 +85,8 @@ struct TreeCollector
         const auto& plain = elements[index];
         auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (plain.name.data(), (int) plain.name.size()));
 
-        for (std::size_t i = 0; i + 1 < plain.attributes.size(); i += 2)
-        {
-            const auto& name = plain.attributes[i];
-            const auto& value = plain.attributes[i + 1];
-            element->setAttribute (juce::Identifier (juce::String::fromUTF8 (name.data(), (int) name.size())),
-                                   juce::String::fromUTF8 (value.data(), (int) value.size()));
-        }
+        for (const auto& [name, value] : plain.attributes)
+            element->setAttribute (juce::Identifier (juce::String::fromUTF8 (name.data(), (int) name.size())), value);
 
         for (auto child : plain.children)
             element->addChildElement (build (child).release());

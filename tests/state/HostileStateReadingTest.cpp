@@ -7,6 +7,7 @@
 
 #include "clap/ClapPlugin.h"
 #include "state/PresetFileRules.h"
+#include "state/StrictXmlReader.h"
 #include "tests/hosts/clap/ClapTestHost.h"
 
 #include <limits>
@@ -72,7 +73,20 @@ std::string withUi (QuorvelCombProcessor& p, const std::function<void (juce::Xml
     return xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()).toStdString();
 }
 
-// 380 elements of 1000 distinct attribute names each, about 3.4 MB.
+// Four letters for each number below 52^4: distinct short attribute names.
+std::string shortName (int number)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string name (4, 'a');
+    for (auto& c : name)
+    {
+        c = letters[number % 52];
+        number /= 52;
+    }
+    return name;
+}
+
+// 380 elements of 1000 distinct attribute names each, under 3.4 MB: inside the size limit.
 std::string floodOfNames (const std::string& root)
 {
     std::string text = "<" + root + ">";
@@ -80,7 +94,7 @@ std::string floodOfNames (const std::string& root)
     {
         text += "<PARAM";
         for (int a = 0; a < 1000; ++a)
-            text += " n" + std::to_string (e) + "_" + std::to_string (a) + "=\"1\"";
+            text += " " + shortName (e * 1000 + a) + "=\"1\"";
         text += "/>";
     }
     return text + "</" + root + ">";
@@ -129,6 +143,7 @@ TEST (HostileStateReading, AFloodOfDistinctNamesIsRefusedEverywhere)
     const auto before = parameterValues (p);
     const auto flood = floodOfNames ("QuorvelComb");
     ASSERT_GT (flood.size(), 3'300'000u);
+    ASSERT_LT (flood.size(), qc::StrictXmlLimits::maxBytes);
 
     const auto block = stateBlock (flood);
     EXPECT_FALSE (p.restoreStateInformation (block.data(), (int) block.size()));
