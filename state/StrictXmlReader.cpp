@@ -88,8 +88,9 @@ struct TreeCollector
         for (const auto& [name, value] : plain.attributes)
             element->setAttribute (juce::Identifier (juce::String::fromUTF8 (name.data(), (int) name.size())), value);
 
-        for (auto child : plain.children)
-            element->addChildElement (build (child).release());
+        // Adding at the end walks the whole list each time; adding in front does not.
+        for (auto child = plain.children.rbegin(); child != plain.children.rend(); ++child)
+            element->prependChildElement (build (*child).release());
         return element;
     }
 };
