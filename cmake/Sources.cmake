@@ -45,6 +45,7 @@ list(APPEND QC_SOURCES
   widgets/CrtValue.cpp
   widgets/VoicingPad.cpp
   widgets/KeyDrawing.cpp
+  widgets/KeyButton.cpp
   widgets/PillDrawing.cpp
   widgets/LedDrawing.cpp
   widgets/CombLookAndFeel.cpp

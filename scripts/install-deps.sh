@@ -14,7 +14,7 @@ $SUDO apt-get install -y -q --no-install-recommends \
   libgtest-dev libgmock-dev libbenchmark-dev \
   fonts-jetbrains-mono \
   xvfb xauth x11-utils valgrind ccache \
-  jackd2 xdotool imagemagick x11-apps python3
+  jackd2 xdotool openbox imagemagick x11-apps python3
 
 # The Windows deliverables: Debian's MinGW-w64 cross compiler, zlib for it, and Wine on the
 # virtual display to run them. libpng, libjpeg, expat and GoogleTest are cross-built from
