@@ -14,6 +14,9 @@ set(QC_SOURCES
   state/PluginState.cpp
   state/RestoredSideState.cpp
   state/StrictXmlReader.cpp
+  state/RegularFile.cpp
+  state/FileReplacement.cpp
+  state/XmlText.cpp
   state/UndoSnapshot.cpp
   state/UndoHistory.cpp
   engine/ModulationSources.cpp

@@ -1,5 +1,8 @@
 #include "state/StrictXmlReader.h"
 
+#include "state/RegularFile.h"
+#include "state/XmlText.h"
+
 #include <expat.h>
 
 #include <cstring>
@@ -95,12 +98,12 @@ struct TreeCollector
     }
 };
 
-// Characters XML does not allow, and the Unicode non-characters.
+// Characters XML does not allow, and the Unicode non-characters (XML allows U+FDD0 and
+// U+1FFFE, but no name of ours means one).
 bool isForbiddenCodePoint (juce::uint64 c)
 {
-    if (c < 32)
-        return c != '\t' && c != '\n' && c != '\r';
-    return (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF || (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
+    return c > 0x10FFFF || ! isXmlCharacter ((juce::juce_wchar) c) || (c >= 0xFDD0 && c <= 0xFDEF)
+           || (c & 0xFFFE) == 0xFFFE;
 }
 
 // A character reference "&#123;" or "&#x7B;" starting at text[i]: the code point it names
@@ -193,13 +196,8 @@ std::unique_ptr<juce::XmlElement> readStrictXml (const void* data, std::size_t s
 
 std::unique_ptr<juce::XmlElement> readStrictXmlFile (const juce::File& file)
 {
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return {};
-
     juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock (bytes, (ssize_t) StrictXmlLimits::maxBytes + 1);
-    if (bytes.getSize() > StrictXmlLimits::maxBytes)
+    if (! readRegularFile (file, StrictXmlLimits::maxBytes, bytes))
         return {};
     return readStrictXml (bytes.getData(), bytes.getSize());
 }
