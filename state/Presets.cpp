@@ -159,8 +159,9 @@ bool QuorvelCombProcessor::loadPresetFile (const juce::File& file)
     }
 
     // A file name may hold what XML cannot carry; the name would spoil every later state.
+    // A hand-edited file may also carry a name of any length: hold it to what a save could write.
     const auto name = xml->hasAttribute ("name") ? xml->getStringAttribute ("name")
                                                  : file.getFileNameWithoutExtension();
-    setPresetName (qc::removeNonXmlCharacters (name).toUpperCase());
+    setPresetName (qc::holdToSaveNameLength (qc::removeNonXmlCharacters (name).toUpperCase(), presetExtension));
     return true;
 }
