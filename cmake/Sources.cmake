@@ -4,12 +4,15 @@ set(QC_SOURCES
   processor/PluginFactory.cpp
   processor/ParameterLayout.cpp
   processor/ParameterText.cpp
+  processor/ParameterTextReading.cpp
+  processor/ExactNormalisedValue.cpp
   engine/BlockDriver.cpp
   engine/LeadingNumber.cpp
   engine/LfoShape.cpp
   engine/LfoTable.cpp
   state/SideState.cpp
   state/PluginState.cpp
+  state/RestoredSideState.cpp
   state/StrictXmlReader.cpp
   state/RegularFile.cpp
   state/FileReplacement.cpp
