@@ -5,6 +5,7 @@
 #include "editor/PanelTooltips.h"
 #include "widgets/ImageResources.h"
 #include "widgets/Palette.h"
+#include "widgets/PixelAligned.h"
 
 #include <cmath>
 
@@ -228,9 +229,17 @@ void QuorvelCombEditor::paintContent (juce::Graphics& g)
     }
 
     g.setOpacity (1.0f);
-    g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
-    g.drawImage (panelCache, juce::Rectangle<float> (0.0f, 0.0f, (float) PanelLayout::designWidth,
-                                                     (float) PanelLayout::designHeight));
+    if (std::abs (p - panelCacheScale) <= 0.01f)
+    {
+        // Made at this scale: copied pixel for pixel, never resampled.
+        qcui::drawPixelAligned (g, panelCache, {}, panelCacheScale);
+    }
+    else
+    {
+        g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+        g.drawImage (panelCache, juce::Rectangle<float> (0.0f, 0.0f, (float) PanelLayout::designWidth,
+                                                         (float) PanelLayout::designHeight));
+    }
     // The page shown by the controls, so the labels never disagree with them.
     PanelArtwork::paintDynamic (g, shownComb, shownModPage == 1);
 }
