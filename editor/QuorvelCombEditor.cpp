@@ -140,7 +140,10 @@ void QuorvelCombEditor::resized()
     }
 
     updateContentTransform();
-    if (! settingSize && getWidth() > 0)
+    // A hidden editor that has been on screen (a minimised host window) keeps the size it is
+    // given; before it was ever shown, a size comes from the window being set up around it,
+    // not from the user or the host.
+    if (! settingSize && getWidth() > 0 && wasOnScreen)
         storeUiScale();
 }
 
@@ -211,6 +214,7 @@ void QuorvelCombEditor::paint (juce::Graphics& g)
 
 void QuorvelCombEditor::paintContent (juce::Graphics& g)
 {
+    wasOnScreen = wasOnScreen || isShowing();
     const float p = g.getInternalContext().getPhysicalPixelScaleFactor();
     if (! panelCache.isValid() || (std::abs (p - panelCacheScale) > 0.01f && ! takingSnapshot))
     {
