@@ -51,7 +51,9 @@ namespace
     }
 
     // Argument -1: the instruction set prepare picks; 0, 1, 2: SSE2, AVX2, AVX-512.
-    void runEngine (benchmark::State& state, const BlockParameters& params)
+    // `modulated`: every sub-block moves each comb's frequency and feedback a
+    // little, as an LFO does, so the voices' tuning is worked out anew each time.
+    void runEngine (benchmark::State& state, BlockParameters params, bool modulated = false)
     {
         auto engine = std::make_unique<DspEngine>();
         const auto choice = state.range (0);
@@ -81,6 +83,12 @@ namespace
                     left[i] = in[i];
                     right[i] = -in[i];
                 }
+                if (modulated)
+                    for (auto& comb : params.combs)
+                    {
+                        comb.freq = 220.0f * (1.0f + 0.001f * (float) (b % 50));
+                        comb.feedback = 0.8f + 0.002f * (float) (b % 50);
+                    }
                 engine->process (left, right, subBlock, params);
             }
             benchmark::DoNotOptimize (left);
@@ -104,9 +112,11 @@ namespace
 
     void defaultState (benchmark::State& state) { runEngine (state, BlockParameters {}); }
     void maximumLoadState (benchmark::State& state) { runEngine (state, maximumLoad()); }
+    void modulatedLoadState (benchmark::State& state) { runEngine (state, maximumLoad(), true); }
 }
 
 BENCHMARK (defaultState)->ArgName ("simd")->Arg (-1)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (maximumLoadState)->ArgName ("simd")->Arg (-1)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (modulatedLoadState)->ArgName ("simd")->Arg (-1)->Unit (benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -85,12 +85,20 @@ void combKnob (benchmark::State& state)
 }
 
 // The LFO screen with its playhead, repainted at the refresh rate while its page shows.
+// Second argument: the shape's point count (0: the default shape), up to the most a
+// stored shape may hold.
 void lfoScreen (benchmark::State& state)
 {
     qcui::LfoScreen screen;
     screen.setSize (200, 66);
     screen.title = "1/4 D";
     screen.getPhase = [] { return 0.3f; };
+    if (const auto n = (int) state.range (1); n > 1)
+    {
+        screen.shape.points.clear();
+        for (int i = 0; i < n; ++i)
+            screen.shape.points.push_back ({ (float) i / (float) (n - 1), (float) (i % 7) / 6.0f, 0.25f });
+    }
     paintLoop (state, screen, (float) state.range (0) / 100.0f);
 }
 // The cover half open over a half-pushed key: all three images blended.
@@ -107,7 +115,7 @@ void launchButton (benchmark::State& state)
 
 BENCHMARK (launchButton)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
 BENCHMARK (combKnob)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
-BENCHMARK (lfoScreen)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
+BENCHMARK (lfoScreen)->Args ({ 100, 0 })->Args ({ 200, 0 })->Args ({ 100, 64 })->Args ({ 100, 4096 })->Args ({ 175, 4096 })->Unit (benchmark::kMicrosecond);
 BENCHMARK (envScreen)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
 // Second argument: 1 during a GENERATE kick (strips, flash and arcs).
 BENCHMARK (tube)->Args ({ 100, 0 })->Args ({ 200, 0 })->Args ({ 100, 1 })->Args ({ 200, 1 })->Unit (benchmark::kMicrosecond);

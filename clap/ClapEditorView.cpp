@@ -6,8 +6,8 @@
 namespace qclap
 {
 
-EditorView::EditorView (juce::AudioProcessor& processor, const clap_host* hostIn)
-    : host (hostIn)
+EditorView::EditorView (juce::AudioProcessor& processorIn, const clap_host* hostIn)
+    : processor (processorIn), host (hostIn)
 {
     hostGui = static_cast<const clap_host_gui*> (host->get_extension (host, QCLAP_EXT_GUI));
     editor.reset (processor.createEditorIfNeeded());
@@ -21,7 +21,9 @@ EditorView::~EditorView()
     if (editor != nullptr)
     {
         editor->removeComponentListener (this);
-        // The editor tells the processor it is going from its own destructor.
+        // The framework's contract: the wrapper tells the processor before the editor goes, so
+        // the processor never names a half-destroyed editor as its active one.
+        processor.editorBeingDeleted (editor.get());
         editor.reset();
     }
 }

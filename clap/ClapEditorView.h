@@ -45,6 +45,7 @@ private:
 
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
 
+    juce::AudioProcessor& processor;
     const clap_host* host;
     const clap_host_gui* hostGui = nullptr;
     std::unique_ptr<juce::AudioProcessorEditor> editor;

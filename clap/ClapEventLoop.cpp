@@ -1,7 +1,11 @@
+// On Linux, the framework's X connection, to look into Xlib's event queue (no effect elsewhere).
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+
 #include "clap/ClapEventLoop.h"
 
 #if JUCE_LINUX || JUCE_BSD
  #include <juce_events/native/juce_linux_EventLoopInternal.h>
+ #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace juce
 {
@@ -80,6 +84,7 @@ struct HostEventLoop::Impl final : private juce::LinuxEventLoopInternal::Listene
     {
         makeThisTheMessageThread();
         juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
+        handleQueuedWindowEvents();
     }
 
     void timerFired()
@@ -90,9 +95,34 @@ struct HostEventLoop::Impl final : private juce::LinuxEventLoopInternal::Listene
         for (int i = 0; i < 64; ++i)
             if (! juce::dispatchNextMessageOnSystemQueue (true))
                 break;
+
+        handleQueuedWindowEvents();
     }
 
 private:
+    // Painting and every round trip to the X server read all waiting events off the X socket
+    // into Xlib's own queue. The socket then no longer polls readable, and a host that calls
+    // on_fd only when it does would leave clicks and drags waiting there; so whatever Xlib
+    // holds is handed to the framework's X handler after every callback into the loop.
+    static void handleQueuedWindowEvents()
+    {
+        auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+        auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+        if (display == nullptr)
+            return;
+
+        auto* x11 = juce::X11Symbols::getInstance();
+        int queued = 0;
+        {
+            juce::XWindowSystemUtilities::ScopedXLock lock;
+            queued = x11->xEventsQueued (display, QueuedAlready); // looks, never reads the socket
+        }
+
+        // The handler takes events until Xlib has none, as it does when the socket is readable.
+        if (queued > 0)
+            juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (x11->xConnectionNumber (display));
+    }
+
     static void makeThisTheMessageThread()
     {
         auto* mm = juce::MessageManager::getInstance();

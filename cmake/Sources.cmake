@@ -11,6 +11,9 @@ set(QC_SOURCES
   state/SideState.cpp
   state/PluginState.cpp
   state/StrictXmlReader.cpp
+  state/RegularFile.cpp
+  state/FileReplacement.cpp
+  state/XmlText.cpp
   state/UndoSnapshot.cpp
   state/UndoHistory.cpp
   engine/ModulationSources.cpp
@@ -42,6 +45,7 @@ list(APPEND QC_SOURCES
   widgets/CrtValue.cpp
   widgets/VoicingPad.cpp
   widgets/KeyDrawing.cpp
+  widgets/KeyButton.cpp
   widgets/PillDrawing.cpp
   widgets/LedDrawing.cpp
   widgets/CombLookAndFeel.cpp

@@ -24,10 +24,10 @@ void QuorvelCombEditor::layoutChildren()
     lfoScreen.setBounds (row (modScreenRow));
     lfoJack.setBounds (row (jackRow));
     lfoRateKnob.setBounds (row (lfoRateRow));
-    syncButton.setBounds (row (syncRow));
-    strButton.setBounds (row (strRow));
-    lfoPageButton.setBounds (row (lfoPageRow));
-    envPageButton.setBounds (row (envPageRow));
+    syncButton.setKeyArea (row (syncRow));
+    strButton.setKeyArea (row (strRow));
+    lfoPageButton.setKeyArea (row (lfoPageRow));
+    envPageButton.setKeyArea (row (envPageRow));
     envScreen.setBounds (row (modScreenRow));
     envJack.setBounds (row (jackRow));
 
@@ -36,24 +36,24 @@ void QuorvelCombEditor::layoutChildren()
         envKnobs[i]->setBounds (envSlices[i]);
 
     launchButton.setBounds (row (launchRow));
-    undoButton.setBounds (row (undoRow));
-    redoButton.setBounds (row (redoRow));
-    savePresetButton.setBounds (row (savePresetRow));
+    undoButton.setKeyArea (row (undoRow));
+    redoButton.setKeyArea (row (redoRow));
+    savePresetButton.setKeyArea (row (savePresetRow));
     lcd.setBounds (row (lcdRow));
     clipSelector.setBounds (row (clipRow));
-    autoGainButton.setBounds (row (autoGainRow));
-    bypassButton.setBounds (row (bypassRow));
-    kbdButton.setBounds (row (kbdRow));
+    autoGainButton.setKeyArea (row (autoGainRow));
+    bypassButton.setKeyArea (row (bypassRow));
+    kbdButton.setKeyArea (row (kbdRow));
     outputKnob.setBounds (row (outputRow));
 
-    hvLed.setBounds (hvLedBounds());
-    armedLed.setBounds (armedLedBounds());
+    hvLed.setLampArea (hvLedBounds());
+    armedLed.setLampArea (armedLedBounds());
 
     const auto disperserSlots = quarters (row (disperserRow));
     for (size_t i = 0; i < disperserKnobs.size(); ++i)
         disperserKnobs[i]->setBounds (disperserSlots[i]);
 
-    preButton.setBounds (row (preRow));
-    postButton.setBounds (row (postRow));
-    combPanel.setBounds (row (combPanelRow));
+    preButton.setKeyArea (row (preRow));
+    postButton.setKeyArea (row (postRow));
+    combPanel.setPanelArea (row (combPanelRow));
 }

@@ -7,6 +7,7 @@
 #include "widgets/CrtScreen.h"
 #include "widgets/CrtValue.h"
 #include "widgets/EnvScreen.h"
+#include "widgets/KeyButton.h"
 #include "widgets/KeySwitch.h"
 #include "widgets/LaunchButton.h"
 #include "widgets/Lcd.h"

@@ -1,6 +1,7 @@
 #include "editor/QuorvelCombEditor.h"
 #include "editor/FreqTurningText.h"
 #include "editor/PanelArtwork.h"
+#include "editor/PanelFocus.h"
 #include "editor/PanelLayout.h"
 #include "editor/PanelTooltips.h"
 #include "widgets/ImageResources.h"
@@ -42,6 +43,7 @@ QuorvelCombEditor::QuorvelCombEditor (QuorvelCombProcessor& p)
 {
     buildCombKnobs();
     wireControls();
+    keepFocusOffControls (content);
 
     content.onPaint = [this] (juce::Graphics& g) { paintContent (g); };
     settleTimer.callback = [this] { settle(); };

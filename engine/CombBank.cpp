@@ -5,11 +5,11 @@
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 #include "engine/DspMath.h"
+#include "engine/LoopTuning.h"
 #include "engine/VectorLanes.h"
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <cstring>
 
 namespace
@@ -30,29 +30,6 @@ namespace
     constexpr double longestLoopSeconds = 2.6;
 
     typedef float Quad __attribute__ ((vector_size (16)));
-
-    // The cubic read of a fractional delay lags or leads the exact delay a
-    // little at high frequencies (up to about 1.6 cents at 5 kHz at 44.1 kHz).
-    // Finds the read delay whose read has, at w radians per sample, the phase
-    // of an exact delay of `wanted` samples.
-    float readDelayFor (float wanted, double w) noexcept
-    {
-        double d = wanted;
-        for (int pass = 0; pass < 3; ++pass)
-        {
-            // Taps at ages c + 1, c, c - 1, c - 2 with c = ceil (d), weighted as the read does at t = c - d.
-            const double t = std::ceil (d) - d;
-            const double t2 = t * t, t3 = t2 * t;
-            const double weights[4] = { -0.5 * t3 + t2 - 0.5 * t, 1.5 * t3 - 2.5 * t2 + 1.0,
-                                        -1.5 * t3 + 2.0 * t2 + 0.5 * t, 0.5 * t3 - 0.5 * t2 };
-            std::complex<double> read {};
-            for (int k = 0; k < 4; ++k)
-                read += weights[k] * std::polar (1.0, -w * (t + 1.0 - (double) k)); // relative to an exact delay of d
-            const double lag = std::clamp (-std::arg (read) / w, -0.5, 0.5);
-            d = (double) wanted - lag;
-        }
-        return (float) d;
-    }
 }
 
 namespace
@@ -72,7 +49,7 @@ namespace
 
 bool CombBank::TuningKey::operator== (const TuningKey& other) const noexcept
 {
-    return freq == other.freq && spread == other.spread && stretch == other.stretch
+    return freq == other.freq && spread == other.spread && stretch == other.stretch && feedback == other.feedback && tilt == other.tilt
         && damping == other.damping && loopHp == other.loopHp && density == other.density && genome == other.genome && voicing == other.voicing;
 }
 
@@ -196,6 +173,8 @@ void CombBank::updateTuning (const CombSettings& s) noexcept
     key.freq = s.freq;
     key.spread = s.spread;
     key.stretch = s.stretch;
+    key.feedback = s.feedback;
+    key.tilt = s.tilt;
     key.damping = s.damping;
     key.loopHp = s.loopHp;
     key.density = s.density;
@@ -213,9 +192,10 @@ void CombBank::updateTuning (const CombSettings& s) noexcept
         const auto v = (size_t) i;
         voiceFreq[v] = voiceFrequency (i, s.freq, s.spread, table.detune[v], sampleRate);
         lane (gainTarget, i) = i < s.density ? voicingGain (s.voicing, voiceFreq[v]) : 0.0f;
-        const float tuned = tunedLoopDelaySamples (s.stretch, voiceFreq[v], sampleRate, s.damping, s.loopHp);
-        const double w = twoPi * (double) voiceFreq[v] / sampleRate;
-        lane (delayTarget, i) = std::clamp (readDelayFor (tuned, w), 3.0f, maxDelay);
+        // A silent voice keeps a plain tuning rather than cost the search.
+        const float feedback = lane (gainTarget, i) > 0.0f ? tiltedFeedback (i, s.feedback, s.density, s.tilt) : 0.0f;
+        const float tuned = resonantLoopDelaySamples (s.stretch, voiceFreq[v], sampleRate, s.damping, s.loopHp, feedback);
+        lane (delayTarget, i) = std::clamp (tuned, 3.0f, maxDelay);
     }
 }
 

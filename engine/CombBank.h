@@ -128,7 +128,7 @@ private:
     // Tuning of the last sub-block, reused while its inputs stay the same.
     struct TuningKey
     {
-        float freq = -1.0f, spread = 0.0f, stretch = 0.0f, damping = 0.0f, loopHp = 0.0f;
+        float freq = -1.0f, spread = 0.0f, stretch = 0.0f, feedback = 0.0f, tilt = 0.0f, damping = 0.0f, loopHp = 0.0f;
         int32_t density = 0, genome = 0;
         VoicingCurve voicing {};
         bool operator== (const TuningKey& other) const noexcept;

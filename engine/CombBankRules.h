@@ -92,7 +92,7 @@ inline float voicingGain (const VoicingCurve& curve, float frequency) noexcept
 }
 
 // Loop length in samples of a voice at `frequency` without the loop filters'
-// share (see tunedLoopDelaySamples for the length the bank runs).
+// share (see resonantLoopDelaySamples for the length the bank runs).
 inline float loopDelaySamples (float stretch, float frequency, double sampleRate) noexcept
 {
     return (float) ((double) std::max (stretch, 1.0f) * (sampleRate / (double) frequency));
@@ -112,35 +112,6 @@ inline double dampingCutoffHz (float damping, double sampleRate) noexcept
 inline double thinCutoffHz (float loopHp) noexcept
 {
     return 20.0 * std::pow (100.0, (double) loopHp);
-}
-
-// Phase delay in samples that the damping and Thin filters add to one pass
-// round the loop at `frequency` (negative where Thin leads). The Disperse
-// all-pass is left out: moving the peaks is its purpose.
-inline double loopFilterPhaseDelaySamples (float frequency, double sampleRate, float damping, float loopHp) noexcept
-{
-    const double w = twoPi * (double) frequency / sampleRate;
-    const std::complex<double> back = std::polar (1.0, -w);
-
-    const double b = loopFilterCoefficient (dampingCutoffHz (damping, sampleRate), sampleRate);
-    std::complex<double> filters = b / (1.0 - (1.0 - b) * back);
-
-    if (loopHp > 0.001f)
-    {
-        const double bt = loopFilterCoefficient (thinCutoffHz (loopHp), sampleRate);
-        filters *= 1.0 - bt / (1.0 - (1.0 - bt) * back);
-    }
-
-    return -std::arg (filters) / w;
-}
-
-// Loop length in samples that puts the loop's resonance on `frequency`: the
-// plain loop length less what the loop filters add at that frequency. This is
-// the delay the bank runs, before its clamp.
-inline float tunedLoopDelaySamples (float stretch, float frequency, double sampleRate, float damping, float loopHp) noexcept
-{
-    const double plain = (double) std::max (stretch, 1.0f) * (sampleRate / (double) frequency);
-    return (float) (plain - loopFilterPhaseDelaySamples (frequency, sampleRate, damping, loopHp));
 }
 
 // Feedback of voice `voice` with Tilt: the low voices ring longer than the high

@@ -11,6 +11,22 @@ namespace
     {
         return std::pow (10.0f, amount * -4.2f / 20.0f);
     }
+
+    float bandOctaves (float spread) noexcept { return 0.3f + 5.0f * std::clamp (spread, 0.0f, 1.0f); }
+    float bandQ (float spread) noexcept { return 0.6f + 2.2f * (1.0f - std::clamp (spread, 0.0f, 1.0f)); }
+}
+
+int Disperser::warmStagesFor (float freq, float spread) noexcept
+{
+    // A stage's ring decays by e in Q / (pi f) seconds; 5.5 of those (about
+    // -48 dB) before it joins. Zap only raises the band, so its bottom without
+    // zap is the lowest it reaches.
+    constexpr double secondsPerStage = 0.03 / maxStages;
+    constexpr double timeConstants = 5.5;
+    const double lowest = std::max ((double) freq * std::exp2 (-0.5 * (double) bandOctaves (spread)), 5.0);
+    const double decay = (double) bandQ (spread) / (0.5 * twoPi * lowest);
+    const double stages = std::ceil (timeConstants * decay / secondsPerStage);
+    return (int) std::clamp (stages, 8.0, (double) maxStages);
 }
 
 Disperser::Disperser()
@@ -112,7 +128,7 @@ void Disperser::processBlock (float* left, float* right, int n) noexcept
 
         // The stage amount follows the ramp sample by sample, so the last
         // stage's weight glides and a stage joins or leaves only where its
-        // weight is 0. A few stages above the last one run unheard, so that a
+        // weight is 0. Warm stages above the last one run unheard, so that a
         // stage joins with states that already follow its input instead of
         // ringing into the sound.
         const float stageAmount = 48.0f * current;
@@ -164,9 +180,8 @@ void Disperser::processBlock (float* left, float* right, int n) noexcept
 
 bool Disperser::updateCoefficients() noexcept
 {
-    const float d = std::clamp (spread, 0.0f, 1.0f);
-    const float octaves = 0.3f + 5.0f * d;
-    const float q = 0.6f + 2.2f * (1.0f - d);
+    const float octaves = bandOctaves (spread);
+    const float q = bandQ (spread);
     const float centre = freq * std::pow (2.0f, std::min (3.0f * envelope, 1.0f) * 4.0f * std::clamp (zap, 0.0f, 1.0f));
 
     // Stages keep their coefficients while the band stays; stages that join
@@ -174,6 +189,7 @@ bool Disperser::updateCoefficients() noexcept
     if (octaves == cachedOctaves && q == cachedQ && centre == cachedCentre && readyStages > 0)
         return false;
 
+    warmStages = warmStagesFor (freq, spread);
     cachedOctaves = octaves;
     cachedQ = q;
     cachedCentre = centre;

@@ -13,7 +13,12 @@ class Disperser
 {
 public:
     static constexpr int maxStages = disperserStages;
-    static constexpr int warmStages = 8; // stages run unheard above the last one
+
+    // Stages run unheard above the last one, so that a stage joins with states
+    // that already follow its input: enough for the ring of the band's lowest
+    // stage to die away while the fastest ramp (all 48 stages in 30 ms) comes
+    // up to it.
+    static int warmStagesFor (float freq, float spread) noexcept;
 
     Disperser();
 
@@ -73,6 +78,7 @@ private:
     int32_t rampRemaining = 0;
     int32_t updateCountdown = 0;
     int32_t stageCount = 0;
+    int32_t warmStages = 8;
 
     DisperserStageKernel runStages = nullptr;
     TangentKernel tangents = nullptr;

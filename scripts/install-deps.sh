@@ -6,7 +6,7 @@ if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -q
 $SUDO apt-get install -y -q --no-install-recommends \
-  build-essential cmake ninja-build pkg-config git \
+  build-essential cmake ninja-build pkg-config git patch \
   juce-modules-source juce-tools \
   libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxinerama-dev \
   libxrandr-dev libxcursor-dev libxcomposite-dev libgl-dev libgtk-3-dev \
@@ -14,7 +14,7 @@ $SUDO apt-get install -y -q --no-install-recommends \
   libgtest-dev libgmock-dev libbenchmark-dev \
   fonts-jetbrains-mono \
   xvfb xauth x11-utils valgrind ccache \
-  jackd2 xdotool imagemagick x11-apps python3
+  jackd2 xdotool openbox imagemagick x11-apps python3
 
 # The Windows deliverables: Debian's MinGW-w64 cross compiler, zlib for it, and Wine on the
 # virtual display to run them. libpng, libjpeg, expat and GoogleTest are cross-built from

@@ -1,6 +1,7 @@
 #include "state/CombFiles.h"
 
 #include "processor/QuorvelCombProcessor.h"
+#include "state/FileReplacement.h"
 #include "state/PresetFileRules.h"
 #include "state/StrictXmlReader.h"
 #include "state/UndoTransaction.h"
@@ -94,7 +95,7 @@ bool QuorvelCombProcessor::saveCombFile (int comb, const juce::String& typedName
 
     const auto folder = getCombsFolder();
     folder.createDirectory();
-    return xml.writeTo (qc::fileInFolder (folder, name, combExtension));
+    return qc::replaceFileWithXml (qc::fileInFolder (folder, name, combExtension), xml);
 }
 
 bool QuorvelCombProcessor::loadCombFile (int comb, const juce::File& file)

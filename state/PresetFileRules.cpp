@@ -1,5 +1,8 @@
 #include "state/PresetFileRules.h"
 
+#include "state/RegularFile.h"
+#include "state/XmlText.h"
+
 #include <cmath>
 #include <limits>
 
@@ -7,16 +10,16 @@ namespace qc
 {
 namespace
 {
-// ext4 and most other file systems allow 255 bytes per name. The framework writes through a
-// sibling temporary file whose name adds "_temp", up to eight hex digits and possibly a
-// number, so the final name keeps that much room free.
+// ext4 and most other file systems allow 255 bytes per name. A save writes through a sibling
+// temporary file whose name adds "_temp" and up to eight hex digits, so the final name keeps
+// that much room free.
 constexpr int maxNameBytes = 255;
 constexpr int temporaryNameReserve = 16;
 } // namespace
 
 juce::String makeSaveName (const juce::String& typed, const juce::String& extension)
 {
-    auto name = juce::File::createLegalFileName (typed.trim()).toUpperCase();
+    auto name = juce::File::createLegalFileName (removeNonXmlCharacters (typed).trim()).toUpperCase();
 
     const int limit = maxNameBytes - temporaryNameReserve - (int) extension.getNumBytesAsUTF8();
     while (name.isNotEmpty() && (int) name.getNumBytesAsUTF8() > limit)
@@ -38,6 +41,7 @@ juce::Array<juce::File> listFilesInFolder (const juce::File& folder, const juce:
         return {};
 
     auto files = folder.findChildFiles (juce::File::findFiles, false, wildcard);
+    files.removeIf ([] (const juce::File& f) { return ! isRegularFile (f); });
 
     struct IgnoringCase
     {

@@ -6,8 +6,8 @@
 // file lives, how a folder is listed, and how a file's root and values are read.
 namespace qc
 {
-// The name a save stores for text the user typed: trimmed, stripped of characters that file
-// names may not hold, in capitals, and shortened until "name + extension" (and the framework's
+// The name a save stores for text the user typed: trimmed, stripped of characters that XML or
+// file names may not hold, in capitals, and shortened until "name + extension" (and the
 // temporary sibling written on the way) fits the file system's per-name byte limit.
 // Empty when nothing usable is left.
 juce::String makeSaveName (const juce::String& typed, const juce::String& extension);
@@ -16,8 +16,8 @@ juce::String makeSaveName (const juce::String& typed, const juce::String& extens
 // (a leading "~" or dots never lead elsewhere).
 juce::File fileInFolder (const juce::File& folder, const juce::String& name, const juce::String& extension);
 
-// The plain files directly inside folder matching wildcard, sorted by full path ignoring case.
-// A missing folder gives an empty list.
+// The plain files (no folders, FIFOs or devices) directly inside folder matching wildcard,
+// sorted by full path ignoring case. A missing folder gives an empty list.
 juce::Array<juce::File> listFilesInFolder (const juce::File& folder, const juce::String& wildcard);
 
 // Root tag comparison ignoring case.

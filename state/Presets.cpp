@@ -1,10 +1,12 @@
 #include "processor/QuorvelCombProcessor.h"
 
 #include "state/FactoryPresets.h"
+#include "state/FileReplacement.h"
 #include "state/PresetFileRules.h"
 #include "state/StrictXmlReader.h"
 #include "state/UndoTransaction.h"
 #include "state/VoicingText.h"
+#include "state/XmlText.h"
 
 namespace
 {
@@ -106,7 +108,7 @@ bool QuorvelCombProcessor::savePreset (const juce::String& typedName)
     const auto folder = getPresetsFolder();
     folder.createDirectory();
 
-    if (! xml.writeTo (qc::fileInFolder (folder, name, presetExtension)))
+    if (! qc::replaceFileWithXml (qc::fileInFolder (folder, name, presetExtension), xml))
         return false;
 
     beginUndoGesture ("save" + juce::String (++gestureCounter));
@@ -152,8 +154,9 @@ bool QuorvelCombProcessor::loadPresetFile (const juce::File& file)
         }
     }
 
+    // A file name may hold what XML cannot carry; the name would spoil every later state.
     const auto name = xml->hasAttribute ("name") ? xml->getStringAttribute ("name")
                                                  : file.getFileNameWithoutExtension();
-    setPresetName (name.toUpperCase());
+    setPresetName (qc::removeNonXmlCharacters (name).toUpperCase());
     return true;
 }

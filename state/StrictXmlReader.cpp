@@ -1,5 +1,7 @@
 #include "state/StrictXmlReader.h"
 
+#include "state/RegularFile.h"
+
 #include <expat.h>
 
 #include <cstring>
@@ -144,13 +146,8 @@ std::unique_ptr<juce::XmlElement> readStrictXml (const void* data, std::size_t s
 
 std::unique_ptr<juce::XmlElement> readStrictXmlFile (const juce::File& file)
 {
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return {};
-
     juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock (bytes, (ssize_t) StrictXmlLimits::maxBytes + 1);
-    if (bytes.getSize() > StrictXmlLimits::maxBytes)
+    if (! readRegularFile (file, StrictXmlLimits::maxBytes, bytes))
         return {};
     return readStrictXml (bytes.getData(), bytes.getSize());
 }

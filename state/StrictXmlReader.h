@@ -25,7 +25,7 @@ struct StrictXmlLimits
 // Null on any fault. Text between elements is dropped: none of our formats has any.
 std::unique_ptr<juce::XmlElement> readStrictXml (const void* data, std::size_t size);
 
-// Reads at most maxBytes + 1 bytes of the file, so a device or an endless file is refused too.
+// Plain files only, of at most maxBytes: a FIFO, a device or an endless file is refused.
 std::unique_ptr<juce::XmlElement> readStrictXmlFile (const juce::File& file);
 
 // The framework's state block: magic "VC2!", the text's length, the text, a zero byte.

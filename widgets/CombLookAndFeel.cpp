@@ -1,6 +1,7 @@
 #include "widgets/CombLookAndFeel.h"
 
 #include "widgets/Fonts.h"
+#include "widgets/KeyButton.h"
 #include "widgets/KeyDrawing.h"
 #include "widgets/Palette.h"
 
@@ -51,7 +52,7 @@ void CombLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& but
                                             bool, bool down)
 {
     const auto look = buttonKeyLook (button);
-    drawKey (g, button.getLocalBounds().toFloat().reduced (1.0f), look.lit, down, button.isEnabled(), look.red);
+    drawKey (g, keyAreaOf (button).toFloat().reduced (1.0f), look.lit, down, button.isEnabled(), look.red);
 }
 
 float buttonTextHeight (float buttonWidth, float buttonHeight, const juce::String& text)
@@ -66,9 +67,10 @@ float buttonTextHeight (float buttonWidth, float buttonHeight, const juce::Strin
 
 void CombLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool down)
 {
-    const int w = button.getWidth(), h = button.getHeight();
+    const auto key = keyAreaOf (button);
+    const int w = key.getWidth(), h = key.getHeight();
     const int dy = down ? 0 : -1; // the legend sinks with the key
-    const juce::Rectangle<int> textArea (4, 3 + dy, std::max (w - 8, 0), std::max (h - 6, 0));
+    const juce::Rectangle<int> textArea (key.getX() + 4, key.getY() + 3 + dy, std::max (w - 8, 0), std::max (h - 6, 0));
 
     g.setColour (keyLegend.withAlpha (button.isEnabled() ? 0.92f : 0.55f));
     g.setFont (getFont (buttonTextHeight ((float) w, (float) h, button.getButtonText()), true));

@@ -26,20 +26,37 @@ void CombPanel::setState (int comb, bool on1, bool on2, bool on3)
     repaint();
 }
 
+void CombPanel::setPanelArea (juce::Rectangle<int> area)
+{
+    margin = glowMargin;
+    setBounds (area.expanded (margin));
+}
+
+juce::Rectangle<float> CombPanel::panelArea() const
+{
+    return getLocalBounds().reduced (margin).toFloat();
+}
+
+bool CombPanel::hitTest (int x, int y)
+{
+    return inside (panelArea(), { (float) x, (float) y });
+}
+
 float CombPanel::rowTop (int row) const
 {
-    const float r = (float) getHeight() / 3.0f;
-    return (float) row * r + (r - 32.0f) / 2.0f;
+    const auto area = panelArea();
+    const float r = area.getHeight() / 3.0f;
+    return area.getY() + (float) row * r + (r - 32.0f) / 2.0f;
 }
 
 juce::Rectangle<float> CombPanel::keyRect (int row) const
 {
-    return { 0.0f, rowTop (row), 42.0f, 32.0f };
+    return { panelArea().getX(), rowTop (row), 42.0f, 32.0f };
 }
 
 juce::Rectangle<float> CombPanel::ledRect (int row) const
 {
-    return { (float) getWidth() - 25.0f, rowTop (row) + 4.0f, 24.0f, 24.0f };
+    return { panelArea().getRight() - 25.0f, rowTop (row) + 4.0f, 24.0f, 24.0f };
 }
 
 int CombPanel::ledAt (juce::Point<float> p) const
@@ -96,11 +113,10 @@ void CombPanel::paint (juce::Graphics& g)
 
         g.setColour (juce::Colour (0xff1d1e19).withAlpha (0.92f));
         g.setFont (legend);
-        g.drawText (juce::String (i + 1), juce::Rectangle<float> (5.0f, top + (pressed ? 5.0f : 4.0f), 32.0f, 22.0f),
-                    juce::Justification::centred, false);
+        const juce::Rectangle<float> digit (keyRect (i).getX() + 5.0f, top + (pressed ? 5.0f : 4.0f), 32.0f, 22.0f);
+        g.drawText (juce::String (i + 1), digit, juce::Justification::centred, false);
 
-        drawLed (g, { (float) getWidth() - 13.0f, top + 16.0f }, 11.0f, Palette::phosphorGreen,
-                 combOn[(size_t) i] ? 1.0f : 0.0f);
+        drawLed (g, ledRect (i).getCentre(), 11.0f, Palette::phosphorGreen, combOn[(size_t) i] ? 1.0f : 0.0f);
     }
 }
 

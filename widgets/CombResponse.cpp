@@ -1,6 +1,7 @@
 #include "widgets/CombResponse.h"
 
 #include "engine/CombBankRules.h"
+#include "engine/LoopTuning.h"
 
 #include <algorithm>
 #include <array>
@@ -19,7 +20,7 @@ std::complex<double> onePoleLowPass (double step, std::complex<double> zInv)
 
 struct VoiceLoop
 {
-    double delay = 0.0;  // samples
+    looptuning::CubicTaps read {}; // the bank's read of the loop's delay
     double gain = 0.0;   // loop feedback
     double weight = 0.0; // power weight of the voice in the drawn sum
 };
@@ -55,9 +56,11 @@ void computeCombResponse (const CombSettings& s, double sampleRate, double secon
         const float driftPhase = (float) (turned + (double) table.driftPhase[v]);
 
         const float gain = voicingGain (s.voicing, f);
-        loops[v].delay = (double) tunedLoopDelaySamples (s.stretch, f, sampleRate, s.damping, s.loopHp)
-                         * (double) driftMultiplier (driftPhase, s.drift);
         loops[v].gain = tiltedFeedback (i, s.feedback, s.density, s.tilt);
+        const float tuningFeedback = gain > 0.0f ? (float) loops[v].gain : 0.0f;
+        const double delay = (double) resonantLoopDelaySamples (s.stretch, f, sampleRate, s.damping, s.loopHp, tuningFeedback)
+                             * (double) driftMultiplier (driftPhase, s.drift);
+        loops[v].read = looptuning::cubicTaps (delay);
         loops[v].weight = (double) gain * (double) gain;
     }
 
@@ -67,6 +70,7 @@ void computeCombResponse (const CombSettings& s, double sampleRate, double secon
     {
         const double w = twoPi * responsePointFrequency (j) / sampleRate;
         const auto zInv = std::polar (1.0, -w);
+        const auto turns = looptuning::tapTurns (std::conj (zInv));
 
         auto loopFilter = onePoleLowPass (dampStep, zInv);
         if (disperse)
@@ -78,7 +82,8 @@ void computeCombResponse (const CombSettings& s, double sampleRate, double secon
         for (int i = 0; i < voices; ++i)
         {
             const auto& loop = loops[(size_t) i];
-            const auto around = loop.gain * loopFilter * std::polar (1.0, -w * loop.delay);
+            // The bank's cubic read, whose phase the tuning counts on.
+            const auto around = loop.gain * loopFilter * looptuning::cubicReadValue (loop.read, w, turns);
             const double re = 1.0 - around.real(), im = around.imag();
             // |g m| stays below 1, so the denominator never reaches 0.
             const double power = 1.0 / std::max (re * re + im * im, 1e-30);

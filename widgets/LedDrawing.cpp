@@ -7,11 +7,18 @@ namespace qcui
 {
 namespace
 {
+constexpr float haloScale = 3.2f; // the halo's width over the lens's
+
 juce::Rectangle<float> disc (float cx, float cy, float width, float height)
 {
     return juce::Rectangle<float> (width, height).withCentre ({ cx, cy });
 }
 } // namespace
+
+float ledReach (float diameter)
+{
+    return diameter > 0.0f ? std::max (haloScale * 0.5f * diameter, 0.5f * diameter + 3.7f) : 0.0f;
+}
 
 void drawLed (juce::Graphics& g, juce::Point<float> centre, float diameter, juce::Colour colour, float level)
 {
@@ -29,8 +36,8 @@ void drawLed (juce::Graphics& g, juce::Point<float> centre, float diameter, juce
     if (L > 0.02f)
     {
         g.setGradientFill (juce::ColourGradient (colour.withAlpha (0.35f * L), cx, cy,
-                                                 colour.withAlpha (0.0f), cx + 1.6f * d, cy, true));
-        g.fillEllipse (disc (cx, cy, 3.2f * d, 3.2f * d));
+                                                 colour.withAlpha (0.0f), cx + 0.5f * haloScale * d, cy, true));
+        g.fillEllipse (disc (cx, cy, haloScale * d, haloScale * d));
     }
 
     const auto off = colour.darker (2.2f).withAlpha (1.0f);

@@ -15,6 +15,191 @@ namespace
     constexpr int curveSteps = 160;
 
     float snapTo (float value, float steps) { return std::round (value * steps) / steps; }
+
+    // The lowest and highest level the curve takes within one pixel column.
+    struct ColumnBand
+    {
+        float low = 2.0f, high = -2.0f;
+        void add (float v) { low = juce::jmin (low, v); high = juce::jmax (high, v); }
+    };
+
+    // Between two points a segment runs monotonically from one level to the other, so a
+    // column's band spans the points inside it and the segments reaching in from both sides.
+    // Columns no point falls in take the curve's level at their centre.
+    std::vector<ColumnBand> columnBands (const qc::LfoShape& shape, int columns)
+    {
+        std::vector<ColumnBand> bands ((size_t) columns);
+        const auto columnOf = [columns] (float x)
+        { return juce::jlimit (0, columns - 1, (int) std::floor ((std::isfinite (x) ? x : 0.0f) * (float) columns)); };
+        const auto level = [] (float y) { return std::isfinite (y) ? y : 0.0f; };
+
+        const auto& pts = shape.points;
+        for (size_t i = 0; i < pts.size(); ++i)
+        {
+            const int c = columnOf (pts[i].x);
+            bands[(size_t) c].add (level (pts[i].y));
+            if (i + 1 < pts.size() && columnOf (pts[i + 1].x) == c + 1)
+            {
+                bands[(size_t) c].add (level (pts[i + 1].y));
+                bands[(size_t) c + 1].add (level (pts[i].y));
+            }
+        }
+        for (int c = 0; c < columns; ++c)
+            if (auto& band = bands[(size_t) c]; band.low > band.high)
+                band.add (shape.valueAt (((float) c + 0.5f) / (float) columns));
+        return bands;
+    }
+
+    // The outline of the bands widened by thickness: along the tops left to right, then back
+    // along the bottoms. With thickness 0 only the tops, as an open path.
+    juce::Path bandOutline (const std::vector<ColumnBand>& bands, juce::Rectangle<float> plot, float thickness)
+    {
+        const float w = plot.getWidth() / (float) bands.size();
+        const auto y = [&] (float v) { return plot.getY() + (1.0f - v) * plot.getHeight(); };
+        juce::Path path;
+        path.preallocateSpace ((int) bands.size() * 12);
+        for (size_t c = 0; c < bands.size(); ++c)
+        {
+            const juce::Point<float> left (plot.getX() + (float) c * w, y (bands[c].high) - thickness * 0.5f);
+            if (c == 0)
+                path.startNewSubPath (left);
+            else
+                path.lineTo (left);
+            path.lineTo (left.x + w, left.y);
+        }
+        if (thickness <= 0.0f)
+            return path;
+        for (size_t c = bands.size(); c-- > 0;)
+        {
+            const float x = plot.getX() + (float) c * w;
+            path.lineTo (x + w, y (bands[c].low) + thickness * 0.5f);
+            path.lineTo (x, y (bands[c].low) + thickness * 0.5f);
+        }
+        path.closeSubPath();
+        return path;
+    }
+
+    // Beyond this many dots, each look is drawn once into a small image and stamped at whole
+    // physical pixels: a shape of thousands of points then costs as many image copies instead
+    // of thousands of path fills.
+    constexpr int separateDotLimit = 64;
+
+    // The cells (of cellsPerPixel per design pixel, whatever the display scale) that already
+    // hold a dot. A stored shape may have thousands of points on a screen two hundred pixels
+    // wide; each cell gets one dot, as more could not be told apart. The points of an
+    // ordinary shape lie pixels apart and all keep theirs.
+    class PixelMask
+    {
+    public:
+        PixelMask (juce::Rectangle<float> area, float cellsPerPixel)
+            : origin (area.getPosition()), scale (cellsPerPixel),
+              width (juce::jlimit (1, 4096, (int) std::ceil (area.getWidth() * scale) + 1)),
+              height (juce::jlimit (1, 4096, (int) std::ceil (area.getHeight() * scale) + 1)),
+              taken ((size_t) (width * height), false)
+        {
+        }
+
+        // False when a dot already sits in the cell.
+        bool claim (juce::Point<float> position)
+        {
+            const auto x = (int) std::floor ((position.x - origin.x) * scale);
+            const auto y = (int) std::floor ((position.y - origin.y) * scale);
+            if (x < 0 || y < 0 || x >= width || y >= height)
+                return true;
+            const auto cell = (size_t) (y * width + x);
+            if (taken[cell])
+                return false;
+            taken[cell] = true;
+            return true;
+        }
+
+    private:
+        juce::Point<float> origin;
+        float scale;
+        int width, height;
+        std::vector<bool> taken;
+    };
+
+    // One layer of a dot's look: a filled disc, or its outline when ring is above 0.
+    struct DotLayer
+    {
+        juce::Colour colour;
+        float size;
+        float ring = 0.0f;
+    };
+
+    void drawDot (juce::Graphics& g, juce::Point<float> centre, std::initializer_list<DotLayer> look)
+    {
+        for (const auto& layer : look)
+        {
+            g.setColour (layer.colour);
+            const auto disc = juce::Rectangle<float> (layer.size, layer.size).withCentre (centre);
+            if (layer.ring > 0.0f)
+                g.drawEllipse (disc, layer.ring);
+            else
+                g.fillEllipse (disc);
+        }
+    }
+
+    // Source-over of the stamp at (left, top) into the image, both premultiplied ARGB.
+    void stampInto (juce::Image::BitmapData& target, const juce::Image::BitmapData& stamp, int left, int top)
+    {
+        const int x0 = juce::jmax (0, -left), x1 = juce::jmin (stamp.width, target.width - left);
+        const int y0 = juce::jmax (0, -top), y1 = juce::jmin (stamp.height, target.height - top);
+        for (int y = y0; y < y1; ++y)
+        {
+            auto* out = reinterpret_cast<juce::PixelARGB*> (target.getPixelPointer (left + x0, top + y));
+            const auto* in = reinterpret_cast<const juce::PixelARGB*> (stamp.getPixelPointer (x0, y));
+            for (int x = x0; x < x1; ++x, ++out, ++in)
+            {
+                if (const auto alpha = in->getAlpha(); alpha == 255)
+                    *out = *in;
+                else if (alpha != 0)
+                    out->blend (*in);
+            }
+        }
+    }
+
+    // Dots in order, the active ones (hovered, dragged) in their own look. Few dots are drawn
+    // one by one exactly as ever; many are stamped, with the active ones drawn over them.
+    void drawDots (juce::Graphics& g, float scale, juce::Rectangle<int> bounds,
+                   const std::vector<std::pair<juce::Point<float>, bool>>& dots,
+                   std::initializer_list<DotLayer> look, std::initializer_list<DotLayer> activeLook)
+    {
+        if ((int) dots.size() <= separateDotLimit)
+        {
+            for (const auto& [c, active] : dots)
+                drawDot (g, c, active ? activeLook : look);
+            return;
+        }
+
+        float extent = 0.0f;
+        for (const auto& layer : look)
+            extent = juce::jmax (extent, layer.size + layer.ring);
+        const int half = (int) std::ceil (extent * 0.5f * scale) + 1;
+
+        juce::Image stamp (juce::Image::ARGB, 2 * half + 1, 2 * half + 1, true, juce::SoftwareImageType());
+        {
+            juce::Graphics sg (stamp);
+            sg.addTransform (juce::AffineTransform::scale (scale));
+            drawDot (sg, { ((float) half + 0.5f) / scale, ((float) half + 0.5f) / scale }, look);
+        }
+
+        juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) bounds.getWidth() * scale),
+                           juce::roundToInt ((float) bounds.getHeight() * scale), true, juce::SoftwareImageType());
+        {
+            juce::Image::BitmapData target (image, juce::Image::BitmapData::readWrite);
+            const juce::Image::BitmapData source (stamp, juce::Image::BitmapData::readOnly);
+            for (const auto& [c, active] : dots)
+                if (! active)
+                    stampInto (target, source, (int) std::floor (c.x * scale) - half, (int) std::floor (c.y * scale) - half);
+        }
+        g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale));
+
+        for (const auto& [c, active] : dots)
+            if (active)
+                drawDot (g, c, activeLook);
+    }
 } // namespace
 
 LfoScreen::LfoScreen()
@@ -381,21 +566,42 @@ void LfoScreen::paint (juce::Graphics& g)
         g.reduceClipRegion (frame);
     }
 
+    // A shape with more segments than the plot has pixel columns is drawn at the screen's
+    // resolution: per column, the band its curve covers there.
+    const float scale = layers.scale;
+    const int n = (int) shape.points.size();
+    const int columns = juce::jmax (1, (int) std::ceil (pw * scale));
+    const bool dense = n - 1 > columns;
+    const auto bands = dense ? columnBands (shape, columns) : std::vector<ColumnBand>();
+
     juce::Path curve;
-    for (int j = 0; j <= curveSteps; ++j)
+    if (dense)
     {
-        const float u = (float) j / (float) curveSteps;
-        const auto pos = toScreen (u, shape.valueAt (u));
-        if (j == 0)
-            curve.startNewSubPath (pos);
-        else
-            curve.lineTo (pos);
+        curve = bandOutline (bands, plot, 0.0f);
+        curve.lineTo (plot.getRight(), bottom);
+        curve.lineTo (plot.getX(), bottom);
+        curve.closeSubPath();
+    }
+    else
+    {
+        for (int j = 0; j <= curveSteps; ++j)
+        {
+            const float u = (float) j / (float) curveSteps;
+            const auto pos = toScreen (u, shape.valueAt (u));
+            if (j == 0)
+                curve.startNewSubPath (pos);
+            else
+                curve.lineTo (pos);
+        }
     }
 
     juce::Path fill (curve);
-    fill.lineTo (plot.getRight(), bottom);
-    fill.lineTo (plot.getX(), bottom);
-    fill.closeSubPath();
+    if (! dense)
+    {
+        fill.lineTo (plot.getRight(), bottom);
+        fill.lineTo (plot.getX(), bottom);
+        fill.closeSubPath();
+    }
     g.setGradientFill (juce::ColourGradient (orange.withAlpha (0.2f), 0.0f, plot.getY(),
                                              orange.withAlpha (0.02f), 0.0f, bottom, false));
     g.fillPath (fill);
@@ -403,7 +609,10 @@ void LfoScreen::paint (juce::Graphics& g)
     const auto stroke = [&] (juce::Colour colour, float thickness)
     {
         g.setColour (colour);
-        g.strokePath (curve, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        if (dense)
+            g.fillPath (bandOutline (bands, plot, thickness));
+        else
+            g.strokePath (curve, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     };
     stroke (orange.withAlpha (0.12f), 6.0f);
     stroke (orange.withAlpha (0.3f), 3.2f);
@@ -423,29 +632,35 @@ void LfoScreen::paint (juce::Graphics& g)
         }
     }
 
-    const int n = (int) shape.points.size();
-    for (int i = 1; i < n; ++i)
+    // Handles, then points.
+    const auto handleColour = brightOrange.withAlpha (0.8f);
+    const auto pointColour = orange.brighter (0.4f);
+    if (! dense)
     {
-        const bool active = i == hoverHandle || i == dragHandle;
-        const auto disc = juce::Rectangle<float> (active ? 7.0f : 5.0f, active ? 7.0f : 5.0f).withCentre (handlePosition (i));
-        g.setColour (lfoScreenDark);
-        g.fillEllipse (disc);
-        g.setColour (active ? juce::Colours::white : brightOrange.withAlpha (0.8f));
-        g.drawEllipse (disc, 1.1f);
+        PixelMask mask (bounds, 1.0f);
+        std::vector<std::pair<juce::Point<float>, bool>> dots;
+        for (int i = 1; i < n; ++i)
+        {
+            const bool active = i == hoverHandle || i == dragHandle;
+            if (const auto c = handlePosition (i); active || mask.claim (c))
+                dots.push_back ({ c, active });
+        }
+        drawDots (g, scale, getLocalBounds(), dots, { { lfoScreenDark, 5.0f }, { handleColour, 5.0f, 1.1f } },
+                  { { lfoScreenDark, 7.0f }, { juce::Colours::white, 7.0f, 1.1f } });
     }
-
-    for (int i = 0; i < n; ++i)
     {
-        const auto& pt = shape.points[(size_t) i];
-        const auto centre = toScreen (pt.x, pt.y);
-        const bool active = i == hoverPoint || i == dragPoint;
-        g.setColour (orange.withAlpha (0.25f));
-        g.fillEllipse (juce::Rectangle<float> (12.0f, 12.0f).withCentre (centre));
-        const auto disc = juce::Rectangle<float> (7.0f, 7.0f).withCentre (centre);
-        g.setColour (lfoScreenDark);
-        g.fillEllipse (disc);
-        g.setColour (active ? juce::Colours::white : orange.brighter (0.4f));
-        g.drawEllipse (disc, 1.4f);
+        PixelMask mask (bounds, 1.0f);
+        std::vector<std::pair<juce::Point<float>, bool>> dots;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto& pt = shape.points[(size_t) i];
+            const bool active = i == hoverPoint || i == dragPoint;
+            if (const auto c = toScreen (pt.x, pt.y); active || mask.claim (c))
+                dots.push_back ({ c, active });
+        }
+        const DotLayer glow { orange.withAlpha (0.25f), 12.0f }, disc { lfoScreenDark, 7.0f };
+        drawDots (g, scale, getLocalBounds(), dots, { glow, disc, { pointColour, 7.0f, 1.4f } },
+                  { glow, disc, { juce::Colours::white, 7.0f, 1.4f } });
     }
 
     g.drawImageTransformed (layers.above, toLogical);

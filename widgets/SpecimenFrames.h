@@ -7,6 +7,12 @@
 
 namespace qcui
 {
+// Where bubbles leave the specimen, as a fraction of its rectangle (the still image, and
+// each frame less its margin): the mouth, midway between the eyes and under the head where
+// the arms meet, read off the rendered artwork (the eyes sit at 0.21 and 0.66 of the width,
+// 0.40 of the height).
+inline constexpr float specimenMouthX = 0.44f, specimenMouthY = 0.47f;
+
 // One frame of the container: byte ranges of its colour JPEG and grey PNG mask.
 struct SpecimenFrameEntry
 {

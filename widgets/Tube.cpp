@@ -71,7 +71,7 @@ juce::Rectangle<float> Tube::specimenRect (juce::Rectangle<float> g) const
 juce::Point<float> Tube::mouthPoint (juce::Rectangle<float> g) const
 {
     const auto s = specimenRect (g);
-    return { s.getX() + 0.36f * s.getWidth(), s.getY() + 0.4f * s.getHeight() };
+    return { s.getX() + specimenMouthX * s.getWidth(), s.getY() + specimenMouthY * s.getHeight() };
 }
 
 void Tube::addBubble (float x, float y, float size)

@@ -1,6 +1,7 @@
 // Pale preserved octopus-like specimen, floating upright, arms hanging.
 // Units: the specimen box is 3.60 x 6.61 (one unit = 100 still-image pixels).
-// Anchors: mantle centre (0.45 w, 0.25 h), mouth (0.36 w, 0.4 h),
+// Anchors: mantle centre (0.45 w, 0.25 h), funnel (0.36 w, 0.4 h; it melts into the head, so
+// bubbles leave from the mouth at (0.44 w, 0.47 h), see widgets/SpecimenFrames.h),
 // arms below 0.35 h, foot at the bottom centre (0.45 w, h).
 // Frame = 1 renders the animation frame with the container's margin.
 #version 3.7;

@@ -143,6 +143,12 @@ TEST_F (EditorWindow, PanelArtworkIsRenderedOncePerPixelScale)
     }
 }
 
+// A key's bounds reach one pixel past its area, to hold a lit key's glow.
+juce::Rectangle<int> keyBounds (juce::Rectangle<int> area)
+{
+    return area.expanded (qcui::KeyButton::glowMargin);
+}
+
 TEST_F (EditorWindow, EveryControlSitsWhereTheInventorySays)
 {
     open();
@@ -155,7 +161,7 @@ TEST_F (EditorWindow, EveryControlSitsWhereTheInventorySays)
         bool visible;
     };
     std::vector<Case> cases {
-        { "comb panel", &Access::combPanel (e), { 52, 158, 74, 138 }, true },
+        { "comb panel", &Access::combPanel (e), juce::Rectangle<int> { 52, 158, 74, 138 }.expanded (6), true },
         { "curve display", &Access::curveDisplay (e), { 180, 110, 565, 200 }, true },
         { "SAVE COMB", &Access::saveCombButton (e), { 318, 116, 78, 17 }, true },
         { "LOAD COMB", &Access::loadCombButton (e), { 402, 116, 78, 17 }, true },
@@ -171,25 +177,26 @@ TEST_F (EditorWindow, EveryControlSitsWhereTheInventorySays)
         { "LFO screen", &Access::lfoScreen (e), { 220, 538, 200, 66 }, true },
         { "LFO jack", &Access::lfoJack (e), { 221, 625, 22, 22 }, true },
         { "LFO rate", &Access::lfoRateKnob (e), { 244, 614, 60, 44 }, true },
-        { "SYNC", &Access::syncButton (e), { 306, 619, 54, 34 }, true },
-        { "STR", &Access::strButton (e), { 366, 619, 54, 34 }, true },
-        { "LFO page", &Access::lfoPageButton (e), { 218, 515, 46, 21 }, true },
-        { "ENV page", &Access::envPageButton (e), { 268, 515, 46, 21 }, true },
+        { "SYNC", &Access::syncButton (e), keyBounds ({ 306, 619, 54, 34 }), true },
+        { "STR", &Access::strButton (e), keyBounds ({ 366, 619, 54, 34 }), true },
+        { "LFO page", &Access::lfoPageButton (e), keyBounds ({ 218, 515, 46, 21 }), true },
+        { "ENV page", &Access::envPageButton (e), keyBounds ({ 268, 515, 46, 21 }), true },
         { "ENV screen", &Access::envScreen (e), { 220, 538, 200, 66 }, false },
         { "ENV jack", &Access::envJack (e), { 221, 625, 22, 22 }, false },
         { "CLIP", &Access::clipSelector (e), { 958, 520, 108, 113 }, true },
         { "launch", &Access::launchButton (e), { 443, 505, 202, 160 }, true },
-        { "UNDO", &Access::undoButton (e), { 684, 530, 60, 36 }, true },
-        { "REDO", &Access::redoButton (e), { 684, 572, 60, 36 }, true },
-        { "SAVE", &Access::savePresetButton (e), { 684, 614, 60, 36 }, true },
+        { "UNDO", &Access::undoButton (e), keyBounds ({ 684, 530, 60, 36 }), true },
+        { "REDO", &Access::redoButton (e), keyBounds ({ 684, 572, 60, 36 }), true },
+        { "SAVE", &Access::savePresetButton (e), keyBounds ({ 684, 614, 60, 36 }), true },
         { "LCD", &Access::lcd (e), { 782, 557, 172, 67 }, true },
-        { "HV", &Access::hvLed (e), { 803, 88, 32, 32 }, true },
-        { "ARMED", &Access::armedLed (e), { 849, 88, 32, 32 }, true },
-        { "PRE", &Access::preButton (e), { 796, 300, 44, 26 }, true },
-        { "POST", &Access::postButton (e), { 844, 300, 44, 26 }, true },
-        { "AUTO GAIN", &Access::autoGainButton (e), { 966, 636, 92, 27 }, true },
-        { "BYPASS", &Access::bypassButton (e), { 50, 308, 78, 28 }, true },
-        { "KBD", &Access::kbdButton (e), { 60, 104, 58, 24 }, true },
+        // The lamps reach past their spots to hold their halos.
+        { "HV", &Access::hvLed (e), juce::Rectangle<int> { 803, 88, 32, 32 }.expanded (7), true },
+        { "ARMED", &Access::armedLed (e), juce::Rectangle<int> { 849, 88, 32, 32 }.expanded (7), true },
+        { "PRE", &Access::preButton (e), keyBounds ({ 796, 300, 44, 26 }), true },
+        { "POST", &Access::postButton (e), keyBounds ({ 844, 300, 44, 26 }), true },
+        { "AUTO GAIN", &Access::autoGainButton (e), keyBounds ({ 966, 636, 92, 27 }), true },
+        { "BYPASS", &Access::bypassButton (e), keyBounds ({ 50, 308, 78, 28 }), true },
+        { "KBD", &Access::kbdButton (e), keyBounds ({ 60, 104, 58, 24 }), true },
     };
     for (int i = 0; i < 8; ++i)
         cases.push_back ({ "comb knob", &Access::combKnob (e, i), { 86 + 96 * i, 347, 96, 146 }, true });
@@ -206,6 +213,15 @@ TEST_F (EditorWindow, EveryControlSitsWhereTheInventorySays)
         EXPECT_EQ (c.component->getParentComponent(), &Access::content (e)) << c.name;
     }
 
+    // Clicks land on a key's own area, not on the margin that holds its glow.
+    for (qcui::KeyButton* key : { &Access::bypassButton (e), &Access::undoButton (e), &Access::lfoPageButton (e) })
+    {
+        const int r = key->getWidth() - 1, b = key->getHeight() - 1;
+        EXPECT_FALSE (key->hitTest (0, 0) || key->hitTest (r, b) || key->hitTest (r, 5)) << key->getButtonText();
+        EXPECT_TRUE (key->hitTest (1, 1) && key->hitTest (r - 1, b - 1)) << key->getButtonText();
+    }
+    EXPECT_EQ (Access::hvLed (e).getLampArea(), juce::Rectangle<int> (803, 88, 32, 32));
+    EXPECT_EQ (Access::armedLed (e).getLampArea(), juce::Rectangle<int> (849, 88, 32, 32));
     EXPECT_EQ (Access::tube (e).glassArea, juce::Rectangle<float> (955, 125, 140, 295));
     EXPECT_EQ (Access::launchButton (e).keyArea, juce::Rectangle<float> (34, 35, 137, 98));
     EXPECT_FLOAT_EQ (Access::curveDisplay (e).infoRightInset, 148.0f);

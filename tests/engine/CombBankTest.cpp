@@ -1,9 +1,11 @@
 #include "engine/CombBank.h"
 #include "engine/CombBankRules.h"
+#include "engine/LoopTuning.h"
 #include "SignalAnalysis.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <memory>
@@ -156,35 +158,6 @@ TEST (CombBankRules, TiltAndLoopRules)
     EXPECT_NEAR (dampingCutoffHz (0.0f, 32000.0), 14400.0, 1.0e-9);
     EXPECT_NEAR (thinCutoffHz (1.0f), 2000.0, 1.0e-9);
     EXPECT_NEAR (driftRateHz (0.2f, 1.0f), 0.5f, 1.0e-6f);
-}
-
-TEST (CombBankRules, TunedLoopDelayMakesOnePassAWholeNumberOfTurns)
-{
-    // What the curve display draws: at the voice's frequency, the loop filters'
-    // phase plus the tuned delay's add up to whole turns (stretch turns), so
-    // the drawn peak sits where the bank's loop resonates.
-    const double pi = 3.141592653589793;
-    for (double rate : { 44100.0, 96000.0 })
-        for (float damping : { 0.0f, 0.3f, 1.0f })
-            for (float loopHp : { 0.0f, 0.5f })
-                for (float stretch : { 1.0f, 3.0f })
-                    for (float f : { 20.0f, 300.0f, 4000.0f })
-                    {
-                        const double w = 2.0 * pi * f / rate;
-                        const std::complex<double> back = std::polar (1.0, -w);
-                        const double b = loopFilterCoefficient (dampingCutoffHz (damping, rate), rate);
-                        std::complex<double> filters = b / (1.0 - (1.0 - b) * back);
-                        if (loopHp > 0.001f)
-                        {
-                            const double bt = loopFilterCoefficient (thinCutoffHz (loopHp), rate);
-                            filters *= 1.0 - bt / (1.0 - (1.0 - bt) * back);
-                        }
-                        const double turns = (w * tunedLoopDelaySamples (stretch, f, rate, damping, loopHp) - std::arg (filters)) / (2.0 * pi);
-                        EXPECT_NEAR (turns, stretch, 1.0e-5) << rate << " " << damping << " " << loopHp << " " << stretch << " " << f;
-                    }
-
-    // Without filters worth the name the tuned delay is the plain one.
-    EXPECT_NEAR (tunedLoopDelaySamples (1.0f, 20.0f, 48000.0, 0.0f, 0.0f), loopDelaySamples (1.0f, 20.0f, 48000.0), 0.2f);
 }
 
 TEST (CombBank, ProcessBeforePrepareLeavesAudioAlone)
@@ -451,7 +424,7 @@ TEST (CombBank, HitRightAfterPrepareOrClearRingsLikeALaterOne)
         auto s = singleVoice (c.freq, c.feedback);
         s.density = c.density;
         const auto table = makeVoiceRandomTable (1);
-        const double period = tunedLoopDelaySamples (1.0f, voiceFrequency (0, c.freq, s.spread, table.detune[0], sr), sr, s.damping, s.loopHp);
+        const double period = resonantLoopDelaySamples (1.0f, voiceFrequency (0, c.freq, s.spread, table.detune[0], sr), sr, s.damping, s.loopHp, c.feedback);
         const size_t later = (size_t) sr, length = 24000;
 
         std::vector<float> first (length, 0.0f), second (later + length, 0.0f);
@@ -484,39 +457,131 @@ TEST (CombBank, HitRightAfterPrepareOrClearRingsLikeALaterOne)
     }
 }
 
-TEST (CombBank, LoopResonanceSitsOnTheVoiceFrequency)
+namespace
 {
-    // The damping (and Thin) filters inside the loop add their phase delay to
-    // each pass; the loop delay takes it back, so the loop's resonance - where
-    // a pass returns the signal in phase - falls on the voice's frequency.
-    // Measured from the bank's response to a small impulse: with the output DC
-    // blocker undone, its phase crosses 0 exactly there.
-    for (double rate : { 44100.0, 48000.0, 96000.0 })
-        for (float damping : { 0.0f, 0.3f, 0.6f })
-            for (float freq : { 20.0f, 55.0f, 110.0f, 440.0f, 1000.0f, 2500.0f, 5000.0f })
-            {
-                auto s = singleVoice (freq, 0.5f);
-                s.damping = damping;
-                const auto table = makeVoiceRandomTable (1);
-                const double f0 = voiceFrequency (0, freq, s.spread, table.detune[0], rate);
-                const double period = rate / f0;
+    // A single voice's ring after a small impulse, until it has fallen 140 dB
+    // below its loudest over a whole loop (or `longest` samples).
+    std::vector<float> ring (double rate, const CombSettings& s, size_t longest)
+    {
+        auto bank = preparedBank (rate);
+        const auto loopBlocks = (size_t) std::ceil (rate / (double) s.freq / 64.0) + 2;
+        std::vector<float> out, blockPeaks;
+        std::vector<float> l (64, 0.0f), r (64, 0.0f);
+        l[0] = r[0] = 1.0e-3f;
+        float loudest = 0.0f;
+        while (out.size() < longest)
+        {
+            bank->process (l.data(), r.data(), 64, s);
+            out.insert (out.end(), l.begin(), l.end());
+            blockPeaks.push_back (testsignal::peak (l, 0, 64));
+            loudest = std::max (loudest, blockPeaks.back());
+            std::fill (l.begin(), l.end(), 0.0f);
+            std::fill (r.begin(), r.end(), 0.0f);
+            if (blockPeaks.size() > loopBlocks
+                && *std::max_element (blockPeaks.end() - (long) loopBlocks, blockPeaks.end()) < 1.0e-7f * loudest)
+                break;
+        }
+        return out;
+    }
 
-                std::vector<float> input ((size_t) (40.0 * period) + 64, 0.0f);
-                input[0] = 1.0e-3f;
-                auto bank = preparedBank (rate);
-                const auto wet = undoDcBlocker (run (*bank, input, s));
+    // Cents from `expected` to the peak of the ring's spectrum (NaN: no peak within 100 cents).
+    double ringErrorCents (double rate, const CombSettings& s, size_t longest = (size_t) 1 << 21)
+    {
+        const auto table = makeVoiceRandomTable (s.genome);
+        const double f0 = voiceFrequency (0, s.freq, s.spread, table.detune[0], rate) * (s.feedback < 0.0f ? 0.5 : 1.0);
+        const auto wet = ring (rate, s, longest);
+        return 1200.0 * std::log2 (testsignal::spectralPeak (wet, f0, rate) / f0);
+    }
+}
 
-                auto phaseAt = [&] (double f) { return std::arg (testsignal::dft (wet, f, rate)); };
-                double lo = f0 * std::pow (2.0, -30.0 / 1200.0), hi = f0 * std::pow (2.0, 30.0 / 1200.0);
-                ASSERT_GT (phaseAt (lo), 0.0) << rate << " " << damping << " " << freq;
-                ASSERT_LT (phaseAt (hi), 0.0) << rate << " " << damping << " " << freq;
-                for (int step = 0; step < 24; ++step)
-                {
-                    const double mid = 0.5 * (lo + hi);
-                    (phaseAt (mid) > 0.0 ? lo : hi) = mid;
-                }
+TEST (CombBank, FirstResonanceRingsOnTheSetPitch)
+{
+    // One voice hit by a small impulse: the peak of its ring's spectrum, as
+    // heard at the output, lies within a cent of the frequency set (half of
+    // it for negative feedback), lossy loops and both feedback signs alike.
+    struct Case { double rate; float feedback, damping, thin, freq; };
+    const Case cases[] = {
+        { 48000.0, 0.9f, 0.0f, 0.0f, 8000.0f },   { 44100.0, 0.9f, 0.0f, 0.0f, 8000.0f },
+        { 48000.0, 0.9f, 0.3f, 0.0f, 4000.0f },   { 48000.0, 0.9f, 0.3f, 0.0f, 8000.0f },
+        { 48000.0, 0.9f, 0.6f, 0.0f, 2000.0f },   { 48000.0, 0.9f, 0.6f, 0.0f, 4000.0f },
+        { 48000.0, 0.9f, 0.9f, 0.0f, 440.0f },    { 48000.0, 0.9f, 0.9f, 0.0f, 1000.0f },
+        { 48000.0, -0.9f, 0.3f, 0.0f, 2000.0f },  { 48000.0, -0.9f, 0.3f, 0.0f, 4000.0f },
+        { 48000.0, -0.9f, 0.6f, 0.0f, 1000.0f },  { 48000.0, -0.9f, 0.6f, 0.0f, 2000.0f },
+        { 48000.0, -0.9f, 0.9f, 0.0f, 440.0f },   { 48000.0, -0.9f, 0.9f, 0.0f, 1000.0f },
+        { 96000.0, 0.85f, 0.3f, 0.0f, 5000.0f },  { 44100.0, 0.5f, 0.0f, 0.0f, 20.0f },
+        { 44100.0, -0.5f, 0.6f, 0.0f, 20.0f },    { 192000.0, 0.5f, 0.0f, 0.0f, 20.0f },
+        { 192000.0, -0.5f, 0.3f, 0.0f, 20.0f },   { 192000.0, 0.99f, 0.6f, 0.5f, 8000.0f },
+        { 192000.0, -0.99f, 0.3f, 0.0f, 2000.0f },{ 96000.0, 0.99f, 0.6f, 0.5f, 100.0f },
+        { 96000.0, -0.9f, 0.6f, 0.5f, 440.0f },   { 44100.0, 0.99f, 0.9f, 0.5f, 2000.0f },
+        { 44100.0, -0.99f, 0.9f, 0.0f, 1000.0f }, { 48000.0, 0.5f, 0.6f, 0.5f, 8000.0f },
+        { 48000.0, -0.5f, 0.9f, 0.5f, 440.0f },   { 48000.0, 0.99f, 0.3f, 0.5f, 20.0f },
+    };
+    for (const auto& c : cases)
+    {
+        auto s = singleVoice (c.freq, c.feedback);
+        s.damping = c.damping;
+        s.loopHp = c.thin;
+        EXPECT_NEAR (ringErrorCents (c.rate, s), 0.0, 1.0)
+            << c.rate << " Hz rate, feedback " << c.feedback << ", damping " << c.damping << ", thin " << c.thin << ", " << c.freq << " Hz";
+    }
+}
 
-                EXPECT_NEAR (1200.0 * std::log2 (0.5 * (lo + hi) / f0), 0.0, 1.0)
-                    << rate << " Hz, damping " << damping << ", " << freq << " Hz";
-            }
+TEST (CombBank, KeytrackedNotesRingInTune)
+{
+    // MIDI notes 24 to 108 on the default 110 Hz knob (note 45) with the
+    // default feedback, over the usual dampings.
+    for (float damping : { 0.0f, 0.3f, 0.6f })
+        for (int note = 24; note <= 108; note += 7)
+        {
+            auto s = singleVoice (110.0f * std::exp2 ((float) (note - 45) / 12.0f), 0.85f);
+            s.damping = damping;
+            EXPECT_NEAR (ringErrorCents (48000.0, s), 0.0, 1.0) << "note " << note << ", damping " << damping;
+        }
+}
+
+TEST (CombBank, SwallowedResonanceKeepsThePhaseAlignedLoop)
+{
+    // Thin's high-pass at 200 Hz leaves nothing of a 10 Hz resonance (20 Hz
+    // with negative feedback): no peak stands within 100 cents. The loop then
+    // keeps the delay that lines its phase up there: with the output DC
+    // blocker undone, the response's phase crosses 0 at 10 Hz.
+    for (double rate : { 48000.0, 96000.0 })
+    {
+        auto s = singleVoice (20.0f, -0.5f);
+        s.loopHp = 0.5f;
+        const auto table = makeVoiceRandomTable (1);
+        const double f0 = 0.5 * voiceFrequency (0, s.freq, s.spread, table.detune[0], rate);
+        const auto wet = ring (rate, s, (size_t) 1 << 20);
+        EXPECT_TRUE (std::isnan (testsignal::spectralPeak (wet, f0, rate))) << rate;
+
+        const auto plain = undoDcBlocker (wet);
+        auto phaseAt = [&] (double f) { return std::arg (testsignal::dft (plain, f, rate)); };
+        double lo = f0 * std::exp2 (-30.0 / 1200.0), hi = f0 * std::exp2 (30.0 / 1200.0);
+        ASSERT_GT (phaseAt (lo), 0.0) << rate;
+        ASSERT_LT (phaseAt (hi), 0.0) << rate;
+        for (int step = 0; step < 20; ++step)
+        {
+            const double mid = 0.5 * (lo + hi);
+            (phaseAt (mid) > 0.0 ? lo : hi) = mid;
+        }
+        EXPECT_NEAR (1200.0 * std::log2 (0.5 * (lo + hi) / f0), 0.0, 1.0) << rate;
+    }
+}
+
+TEST (SignalAnalysis, SpectralPeakFindsAKnownTone)
+{
+    // A Hann-windowed tone between two bins; and a plain ramp, which has no peak.
+    const double rate = 48000.0, f = 1234.567;
+    std::vector<float> tone (48000);
+    for (size_t n = 0; n < tone.size(); ++n)
+    {
+        const double window = 0.5 - 0.5 * std::cos (twoPi * (double) n / (double) tone.size());
+        tone[n] = (float) (window * std::sin (twoPi * f * (double) n / rate));
+    }
+    EXPECT_NEAR (1200.0 * std::log2 (testsignal::spectralPeak (tone, f * 1.01, rate) / f), 0.0, 0.02);
+
+    std::vector<float> fall (4800);
+    for (size_t n = 0; n < fall.size(); ++n)
+        fall[n] = (float) std::pow (0.9, (double) n);
+    EXPECT_TRUE (std::isnan (testsignal::spectralPeak (fall, 1000.0, rate)));
 }

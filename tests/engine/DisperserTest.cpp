@@ -1,6 +1,7 @@
 #include "engine/Disperser.h"
 #include "engine/DisperserStages.h"
 #include "engine/SimdLevel.h"
+#include "EngineReference.h"
 #include "SignalAnalysis.h"
 
 #include <gtest/gtest.h>
@@ -192,6 +193,48 @@ TEST (Disperser, AmountJumpsGlideWithoutSteps)
             }
         }
         EXPECT_LT (wetStep, 3.0 * dryStep) << c.freq;
+    }
+}
+
+TEST (Disperser, JoiningStagesFollowASettledChain)
+{
+    // Noise through a chain held at amount 0.1 for half a second, then ramped
+    // to 1 over 30 ms: the stages that join bring no ring of their own, low in
+    // the range as at 1.5 kHz. Measured against a chain whose every stage has
+    // always run, over the ramp and the 50 ms after it.
+    struct Case { float freq, spread; };
+    for (auto c : { Case { 70.0f, 0.0f }, Case { 120.0f, 0.0f }, Case { 200.0f, 0.0f }, Case { 70.0f, 0.4f },
+                    Case { 200.0f, 1.0f }, Case { 1500.0f, 0.0f }, Case { 1500.0f, 0.4f }, Case { 6000.0f, 1.0f } })
+    {
+        Disperser chain;
+        reference::Disperser settled;
+        chain.prepare (sr);
+        settled.prepare (sr);
+        settled.allStagesWarm = true;
+        testsignal::Noise noise (3u);
+
+        const int rampBlock = (int) (0.5 * sr) / 64, endBlock = rampBlock + (int) (0.08 * sr) / 64;
+        double error = 0.0, power = 0.0;
+        for (int block = 0; block < endBlock; ++block)
+        {
+            const float amount = block < rampBlock ? 0.1f : 1.0f;
+            chain.setParameters (amount, c.freq, c.spread, 0.0f, false);
+            settled.setParameters (amount, c.freq, c.spread, 0.0f);
+            for (int i = 0; i < 64; ++i)
+            {
+                float l = noise.next (0.5f), r = noise.next (0.5f);
+                float sl = l, sr2 = r;
+                chain.processSample (l, r);
+                settled.processSample (sl, sr2);
+                if (block >= rampBlock)
+                {
+                    error += (double) (l - sl) * (l - sl) + (double) (r - sr2) * (r - sr2);
+                    power += (double) sl * sl + (double) sr2 * sr2;
+                }
+            }
+        }
+        const double db = 10.0 * std::log10 (error / power);
+        EXPECT_LT (db, -90.0) << c.freq << " Hz, spread " << c.spread;
     }
 }
 

@@ -6,7 +6,9 @@
 // them: both must give the same sound up to float rounding.
 
 #include "engine/CombBankRules.h"
+#include "engine/LoopTuning.h"
 #include "engine/CombSettings.h"
+#include "engine/Disperser.h"
 #include "engine/DspMath.h"
 
 #include <algorithm>
@@ -60,6 +62,9 @@ namespace reference
 
         bool isRunning() const { return current > 0.0f || target > 0.0f; }
 
+        // A chain whose every stage has always run: each joins fully settled.
+        bool allStagesWarm = false;
+
         void processSample (float& left, float& right)
         {
             if (rampRemaining > 0)
@@ -88,9 +93,9 @@ namespace reference
             if (stageCount == 0)
                 return;
 
-            // Eight stages above the last one run with weight 0: their states
-            // follow their input, unheard, until they join.
-            runCount = std::min (maxStages, stageCount + 8);
+            // Stages above the last one run with weight 0: their states follow
+            // their input, unheard, until they join.
+            runCount = allStagesWarm ? maxStages : std::min (maxStages, stageCount + warmStages);
             left = runChannel (left, 0) * levelComp;
             right = runChannel (right, maxStages) * levelComp;
         }
@@ -126,6 +131,7 @@ namespace reference
         // those below the stage count run.
         void updateCoefficients()
         {
+            warmStages = ::Disperser::warmStagesFor (freq, spread);
             const float d = std::clamp (spread, 0.0f, 1.0f);
             const float o = 0.3f + 5.0f * d;
             const float Q = 0.6f + 2.2f * (1.0f - d);
@@ -155,7 +161,7 @@ namespace reference
         std::array<float, maxStages> weight {};
         float envelope = 0, attack = 0, release = 0;
         float current = 0, target = 0, step = 0, levelComp = 1;
-        int rampLen = 64, rampRemaining = 0, updateCountdown = 0, stageCount = 0, runCount = 0;
+        int rampLen = 64, rampRemaining = 0, updateCountdown = 0, stageCount = 0, runCount = 0, warmStages = 8;
     };
 
     class CombBank
@@ -247,7 +253,7 @@ namespace reference
             for (int i = 0; i < 16; ++i)
             {
                 auto& v = voices[(size_t) i];
-                v.delayTarget = std::clamp (tunedDelay (s, f[i]), 3.0f, maxDelay);
+                v.delayTarget = std::clamp (tunedDelay (s, i, f[i], v.gainTarget), 3.0f, maxDelay);
                 v.tiltMult = s.feedback == 0.0f ? 1.0f : tiltedFeedback (i, s.feedback, s.density, s.tilt) / s.feedback;
 
                 v.tailTarget = 1.0f;
@@ -547,42 +553,11 @@ namespace reference
         }
 
     private:
-        // The loop's period at f less the phase delay of its damping low-pass
-        // and Thin high-pass there, so that one pass round the loop takes
-        // exactly one period of f.
-        float tunedDelay (const CombSettings& s, float f) const
+        // The shared tuning rule: the loop's first resonance on the voice's pitch.
+        float tunedDelay (const CombSettings& s, int voice, float f, float gainTarget) const
         {
-            const double pi = 3.141592653589793;
-            const double w = 2.0 * pi * (double) f / sampleRate;
-            // One-pole low-pass y += b (x - y): pole p = 1 - b, phase -atan(p sin w / (1 - p cos w)).
-            const double p = 1.0 - (double) loopFilterCoefficient (dampingCutoffHz (s.damping, sampleRate), sampleRate);
-            double phase = -std::atan2 (p * std::sin (w), 1.0 - p * std::cos (w));
-            if (s.loopHp > 0.001f)
-            {
-                // x minus a one-pole low-pass: p (1 - z^-1) / (1 - p z^-1), which leads by
-                // (pi - w) / 2 from its zero at DC and lags by its pole.
-                const double ph = 1.0 - (double) loopFilterCoefficient (thinCutoffHz (s.loopHp), sampleRate);
-                phase += 0.5 * (pi - w) - std::atan2 (ph * std::sin (w), 1.0 - ph * std::cos (w));
-            }
-            const double period = (double) std::max (s.stretch, 1.0f) * sampleRate / (double) f;
-            const double wanted = (float) (period + phase / w);
-
-            // The four-tap read at fraction t lags an exact delay by -arg(H)/w;
-            // the read delay takes that back too (found by a few passes).
-            double d = wanted;
-            for (int pass = 0; pass < 3; ++pass)
-            {
-                const double t = std::ceil (d) - d; // the read's fraction, as in process()
-                std::complex<double> h {};
-                // Tap x_m sits m - 1 samples after the oldest tap; relative to an exact
-                // delay of d it is (1 + t) - (m) samples older.
-                const double wt[4] = { ((-0.5 * t + 1.0) * t - 0.5) * t, (1.5 * t - 2.5) * t * t + 1.0,
-                                       ((-1.5 * t + 2.0) * t + 0.5) * t, (0.5 * t - 0.5) * t * t };
-                for (int m = 0; m < 4; ++m)
-                    h += wt[m] * std::exp (std::complex<double> (0.0, -w * (1.0 + t - (double) m)));
-                d = wanted + std::max (-0.5, std::min (0.5, std::arg (h) / w));
-            }
-            return (float) d;
+            const float feedback = gainTarget > 0.0f ? tiltedFeedback (voice, s.feedback, s.density, s.tilt) : 0.0f;
+            return resonantLoopDelaySamples (s.stretch, f, sampleRate, s.damping, s.loopHp, feedback);
         }
 
         struct Hilbert

@@ -46,6 +46,68 @@ namespace testsignal
         return sum;
     }
 
+    // Power of x's spectrum at frequency f (Hz), the sum of the whole signal.
+    // A turning phasor, renormalised now and then, in place of a sine per sample.
+    inline double power (const std::vector<float>& x, double f, double sampleRate)
+    {
+        const std::complex<double> turn = std::polar (1.0, -2.0 * 3.141592653589793 * f / sampleRate);
+        std::complex<double> phasor (1.0, 0.0), sum {};
+        for (size_t n = 0; n < x.size(); ++n)
+        {
+            sum += (double) x[n] * phasor;
+            phasor *= turn;
+            if ((n & 1023) == 1023)
+                phasor /= std::abs (phasor);
+        }
+        return std::norm (sum);
+    }
+
+    // Frequency (Hz) of the highest point of x's spectrum within `spanCents`
+    // of `guess`: a scan in 5-cent steps, then a golden-section search around
+    // the best step. Returns NaN when the highest point is at an edge of the
+    // span (no peak there).
+    inline double spectralPeak (const std::vector<float>& x, double guess, double sampleRate, double spanCents = 100.0)
+    {
+        auto at = [&] (double cents) { return power (x, guess * std::exp2 (cents / 1200.0), sampleRate); };
+        double best = -spanCents, bestPower = -1.0;
+        for (double c = -spanCents; c <= spanCents + 1.0e-9; c += 5.0)
+        {
+            const double p = at (c);
+            if (p > bestPower)
+            {
+                bestPower = p;
+                best = c;
+            }
+        }
+        if (best <= -spanCents + 1.0e-9 || best >= spanCents - 1.0e-9)
+            return std::nan ("");
+
+        const double ratio = 0.6180339887498949;
+        double lo = best - 5.0, hi = best + 5.0;
+        double a = hi - ratio * (hi - lo), b = lo + ratio * (hi - lo);
+        double pa = at (a), pb = at (b);
+        while (hi - lo > 0.01)
+        {
+            if (pa > pb)
+            {
+                hi = b;
+                b = a;
+                pb = pa;
+                a = hi - ratio * (hi - lo);
+                pa = at (a);
+            }
+            else
+            {
+                lo = a;
+                a = b;
+                pa = pb;
+                b = lo + ratio * (hi - lo);
+                pb = at (b);
+            }
+        }
+        return guess * std::exp2 (0.5 * (lo + hi) / 1200.0);
+    }
+
     inline double rms (const std::vector<float>& x, size_t begin, size_t end)
     {
         double sum = 0.0;

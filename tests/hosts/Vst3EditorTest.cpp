@@ -104,16 +104,19 @@ public:
 
 struct ShownEditor
 {
-    explicit ShownEditor (juce::AudioPluginInstance& plugin)
-        : editor (plugin.createEditorIfNeeded())
+    explicit ShownEditor (juce::AudioPluginInstance& pluginIn)
+        : plugin (pluginIn), editor (plugin.createEditorIfNeeded())
     {
         if (editor != nullptr)
             window = std::make_unique<HostWindow> (*editor);
     }
 
+    // As the framework's own hosts close an editor: the instance is told before it goes.
     ~ShownEditor()
     {
         window.reset();
+        if (editor != nullptr)
+            plugin.editorBeingDeleted (editor.get());
         editor.reset();
     }
 
@@ -124,6 +127,7 @@ struct ShownEditor
         return deepest.depth >= 2 ? deepest.size : juce::Rectangle<int>();
     }
 
+    juce::AudioPluginInstance& plugin;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::unique_ptr<HostWindow> window;
 };

@@ -163,3 +163,52 @@ TEST (CombPanel, RepaintsOnlyWhenWhatItShowsChanges)
     EXPECT_EQ (repaints, 2);
     EXPECT_EQ (p.panel.pressedKey, -1);
 }
+
+// On the editor the panel reaches past its area so the lit key's and the lit lamps' glows
+// show whole; it draws and takes clicks exactly as before inside the area, none outside.
+TEST (CombPanel, GlowsReachPastTheAreaWhichAloneTakesClicks)
+{
+    struct PlainPanel : juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (Palette::panelGrey); }
+    } behind;
+    behind.setSize (200, 200);
+    behind.setVisible (true);
+    CombPanel panel;
+    behind.addAndMakeVisible (panel);
+    const juce::Rectangle<int> area { 52, 30, 74, 138 };
+    panel.setPanelArea (area);
+    panel.setState (0, true, true, true);
+    ASSERT_TRUE (panel.getBounds().contains (area.expanded (4)));
+
+    // Same keys and lamps as a panel that is just its area, moved by the margin.
+    const float m = (float) (area.getX() - panel.getX());
+    EXPECT_EQ (panel.keyRect (1), juce::Rectangle<float> (m, 53.0f + m, 42.0f, 32.0f));
+    EXPECT_EQ (panel.ledRect (2), juce::Rectangle<float> (49.0f + m, 103.0f + m, 24.0f, 24.0f));
+    EXPECT_EQ (behind.getComponentAt (area.getX() - 2, area.getY() + 23), &behind);
+    EXPECT_EQ (behind.getComponentAt (area.getRight() + 1, area.getY() + 23), &behind);
+    EXPECT_EQ (behind.getComponentAt (area.getX() + 10, area.getY() + 23), &panel);
+
+    juce::Array<juce::Image> painted;
+    for (const float scale : { 1.0f, 1.75f })
+    {
+        SCOPED_TRACE (scale);
+        const auto image = qctest::paintComponent (behind, scale);
+        painted.add (image);
+        const auto plain = image.getPixelAt (0, 0);
+        const auto tinted = [&] (float x, float y)
+        {
+            const auto c = qctest::pixelAt (image, scale, x, y);
+            return std::abs (c.getRed() - plain.getRed()) + std::abs (c.getGreen() - plain.getGreen())
+                 + std::abs (c.getBlue() - plain.getBlue());
+        };
+        for (int row = 0; row < 3; ++row)
+        {
+            const float ledY = (float) area.getY() + 7.0f + 46.0f * (float) row + 16.0f;
+            EXPECT_GT (tinted ((float) area.getRight() + 2.5f, ledY), 6) << "lamp halo past the right edge, row " << row;
+            EXPECT_LE (tinted ((float) panel.getRight() - 0.5f, ledY), 6) << "halo faded at the bounds, row " << row;
+        }
+        EXPECT_GT (tinted ((float) area.getX() - 1.5f, (float) area.getY() + 23.0f), 6) << "lit key's glow on the left";
+    }
+    EXPECT_TRUE (qctest::saveArtefact (qctest::sheetOf (painted, Palette::panelGrey), "comb-panel-glows"));
+}

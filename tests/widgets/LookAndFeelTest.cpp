@@ -2,6 +2,7 @@
 
 #include "widgets/CombLookAndFeel.h"
 #include "widgets/Fonts.h"
+#include "widgets/KeyButton.h"
 #include "widgets/ImageResources.h"
 #include "widgets/KeyDrawing.h"
 #include "widgets/LedDrawing.h"
@@ -118,6 +119,55 @@ TEST (ButtonLook, KeyFollowsToggleLitAndRedAndFadesWhenDisabled)
         button.setLookAndFeel (nullptr);
     }
     EXPECT_TRUE (qctest::saveArtefact (qctest::sheetOf (painted, Palette::panelGrey), "button-keys"));
+}
+
+// A key placed on its area draws the same key there as a plain button of that size, its
+// lit glow shows whole (two pixels, not one cut by the bounds) and only the area takes clicks.
+TEST (ButtonLook, KeyButtonHoldsItsGlowAndKeepsItsHitArea)
+{
+    CombLookAndFeel look;
+    const juce::Rectangle<int> area { 10, 10, 64, 34 };
+    juce::Array<juce::Image> painted;
+    for (const float scale : { 1.0f, 1.75f })
+    {
+        SCOPED_TRACE (scale);
+        juce::TextButton plain ("AUTO");
+        KeyButton key ("AUTO");
+        for (juce::TextButton* b : { &plain, (juce::TextButton*) &key })
+        {
+            b->setLookAndFeel (&look);
+            b->setClickingTogglesState (true);
+            b->setToggleState (true, juce::dontSendNotification);
+        }
+        plain.setBounds (area);
+        key.setKeyArea (area);
+        EXPECT_EQ (key.getBounds(), area.expanded (KeyButton::glowMargin));
+        EXPECT_FALSE (key.hitTest (0, 0));
+        EXPECT_TRUE (key.hitTest (KeyButton::glowMargin, KeyButton::glowMargin));
+
+        const auto plainImage = qctest::paintComponent (plain, scale);
+        const auto keyImage = qctest::paintComponent (key, scale);
+        painted.add (keyImage);
+        const float m = (float) KeyButton::glowMargin;
+        // The cap and the legend sit where the plain button has them (at 1.75 the margin is not a
+        // whole number of pixels, so only the smooth cap is compared, within resampling noise).
+        for (const auto& p : { juce::Point<float> (12.0f, 17.0f), juce::Point<float> (32.0f, 16.0f) })
+        {
+            if (scale != 1.0f && p.x > 20.0f)
+                continue;
+            const auto a = qctest::pixelAt (keyImage, scale, p.x + m, p.y + m), b = qctest::pixelAt (plainImage, scale, p.x, p.y);
+            const int tolerance = scale == 1.0f ? 0 : 12;
+            EXPECT_NEAR (a.getRed(), b.getRed(), tolerance);
+            EXPECT_NEAR (a.getGreen(), b.getGreen(), tolerance);
+            EXPECT_NEAR (a.getBlue(), b.getBlue(), tolerance);
+        }
+        // The glow: one pixel inside the area (as before) and one past it (cut before).
+        EXPECT_GT (qctest::pixelAt (keyImage, scale, m + 0.5f, 17.0f).getAlpha(), 30);
+        EXPECT_GT (qctest::pixelAt (keyImage, scale, m - 0.5f, 17.0f).getAlpha(), 30);
+        for (auto* b : { (juce::Component*) &plain, (juce::Component*) &key })
+            b->setLookAndFeel (nullptr);
+    }
+    EXPECT_TRUE (qctest::saveArtefact (qctest::sheetOf (painted, Palette::panelGrey), "key-button-glow"));
 }
 
 TEST (ButtonLook, LegendFitsItsKeyWithinFontLimits)

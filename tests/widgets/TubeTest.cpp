@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace qcwidgettest;
@@ -20,6 +21,7 @@ struct TubeTestAccess
     static double frameInterval (const Tube& t) { return t.frameInterval; }
     static double& nextBurstTime (Tube& t) { return t.nextBurstTime; }
     static juce::Point<float> mouth (const Tube& t) { return t.mouthPoint (t.glass()); }
+    static juce::Rectangle<float> specimenRect (const Tube& t) { return t.specimenRect (t.glass()); }
 
     static void setFrames (Tube& t, SpecimenInfo info, std::function<juce::Image (int, int, int)> scaled)
     {
@@ -369,4 +371,61 @@ TEST (Tube, ArcPathJagsAcrossTheChordAndMeetsBothElectrodes)
             EXPECT_LE (std::abs (along), c.amplitude * std::sin (juce::MathConstants<float>::pi * t) + 1e-3f);
         }
     }
+}
+
+namespace
+{
+// Centre of the specimen's pupil on one side of its still image: the topmost dark spot
+// (the shade under the head further down is dark too).
+juce::Point<float> pupilCentre (const juce::Image& image, bool leftSide)
+{
+    const int w = image.getWidth(), h = image.getHeight();
+    const auto dark = [&] (int x, int y)
+    {
+        const auto c = image.getPixelAt (x, y);
+        return c.getAlpha() > 250 && c.getRed() < 110 && c.getGreen() < 110 && c.getBlue() < 110;
+    };
+    const int x0 = leftSide ? 0 : w / 2, x1 = leftSide ? w / 2 : w;
+    int top = -1;
+    for (int y = 0; y < h / 2 && top < 0; ++y)
+        for (int x = x0; x < x1 && top < 0; ++x)
+            if (dark (x, y))
+                top = y;
+    double sx = 0, sy = 0;
+    int n = 0;
+    for (int y = std::max (top, 0); y < top + 16; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (dark (x, y))
+            {
+                sx += x;
+                sy += y;
+                ++n;
+            }
+    return n > 0 ? juce::Point<float> ((float) (sx / n), (float) (sy / n)) : juce::Point<float> (-1000.0f, -1000.0f);
+}
+} // namespace
+
+TEST (Tube, BubblesLeaveFromTheMouthUnderTheEyesNotFromAnEye)
+{
+    const auto& still = qcui::specimenImage();
+    ASSERT_TRUE (still.isValid());
+    const float w = (float) still.getWidth(), h = (float) still.getHeight();
+    const auto leftEye = pupilCentre (still, true), rightEye = pupilCentre (still, false);
+    ASSERT_GT (leftEye.x, 0.0f);
+    ASSERT_GT (rightEye.x, 0.0f);
+    SCOPED_TRACE ("eyes at " + leftEye.toString() + " and " + rightEye.toString());
+
+    TubeFixture f;
+    const auto s = TubeTestAccess::specimenRect (f.tube);
+    const auto m = TubeTestAccess::mouth (f.tube);
+    const juce::Point<float> mouth { (m.x - s.getX()) / s.getWidth() * w, (m.y - s.getY()) / s.getHeight() * h };
+
+    // Between the eyes, clearly below them, well away from either, and on the body.
+    EXPECT_GT (mouth.x, leftEye.x + 0.25f * (rightEye.x - leftEye.x));
+    EXPECT_LT (mouth.x, rightEye.x - 0.25f * (rightEye.x - leftEye.x));
+    EXPECT_GT (mouth.y, std::max (leftEye.y, rightEye.y) + 0.04f * h);
+    EXPECT_LT (mouth.y, std::max (leftEye.y, rightEye.y) + 0.12f * h);
+    EXPECT_GT (mouth.getDistanceFrom (leftEye), 0.2f * w);
+    EXPECT_GT (mouth.getDistanceFrom (rightEye), 0.2f * w);
+    EXPECT_EQ (still.getPixelAt ((int) mouth.x, (int) mouth.y).getAlpha(), 255);
 }

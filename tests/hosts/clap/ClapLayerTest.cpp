@@ -129,10 +129,19 @@ public:
                 setResizeLimits (200, 100, 2000, 1000);
                 setSize (400, 200);
             }
+
+            // What the framework asserts when an editor goes: its processor was told first.
+            ~Editor() override
+            {
+                ++editorsClosed;
+                editorsClosedUntold += processor.getActiveEditor() == this ? 1 : 0;
+            }
         };
         return new Editor (*this);
     }
     bool hasEditor() const override { return true; }
+    // Over every probe's editors; they may outlive nothing but their processor.
+    static inline int editorsClosed = 0, editorsClosedUntold = 0;
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
@@ -470,6 +479,26 @@ TEST (ClapLayer, EditorSizeChangesGoBothWays)
 
     gui->destroy (layer.plugin);
     EXPECT_EQ (layer.processor->getActiveEditor(), nullptr);
+}
+
+TEST (ClapLayer, EveryCloseTellsTheProcessorBeforeTheEditorGoes)
+{
+    ProbeProcessor::editorsClosed = ProbeProcessor::editorsClosedUntold = 0;
+    {
+        Layer layer;
+        auto* gui = extension<clap_plugin_gui> (layer.plugin, QCLAP_EXT_GUI);
+        for (int i = 0; i < 10; ++i)
+        {
+            ASSERT_TRUE (gui->create (layer.plugin, QCLAP_WINDOW_API_X11, false));
+            EXPECT_NE (layer.processor->getActiveEditor(), nullptr);
+            gui->destroy (layer.plugin);
+        }
+
+        // The last one goes with the instance, without a gui destroy first.
+        ASSERT_TRUE (gui->create (layer.plugin, QCLAP_WINDOW_API_X11, false));
+    }
+    EXPECT_EQ (ProbeProcessor::editorsClosed, 11);
+    EXPECT_EQ (ProbeProcessor::editorsClosedUntold, 0);
 }
 
 TEST (ClapLayer, TheFrameworksLoopMovesToTheNextInstance)

@@ -634,6 +634,30 @@ TEST_F (ClapModule, AStateNothingWasRestoredFromIsRefused)
     }
 }
 
+TEST_F (ClapModule, EveryCutOfAStateIsRefused)
+{
+    Instance inst;
+    InputEvents edits;
+    edits.paramValue (0, inst.idOf ("Output"), -3.0);
+    OutputEvents ignored;
+    inst.flush (edits, ignored);
+    const auto good = saveState (inst.plugin);
+    ASSERT_GT (good.size(), 64u * 4u);
+    auto* state = extension<clap_plugin_state> (inst.plugin, QCLAP_EXT_STATE);
+
+    // A project file cut short anywhere, down to its first byte.
+    std::vector<size_t> cuts { 1 };
+    for (size_t i = 1; i < 64; ++i)
+        cuts.push_back (good.size() * i / 64);
+    for (const auto cut : cuts)
+    {
+        SCOPED_TRACE ("cut to " + std::to_string (cut) + " of " + std::to_string (good.size()) + " bytes");
+        MemoryInStream in (std::vector<char> (good.begin(), good.begin() + (std::ptrdiff_t) cut), 3);
+        EXPECT_FALSE (state->load (inst.plugin, in.get()));
+        EXPECT_EQ (saveState (inst.plugin), good);
+    }
+}
+
 TEST_F (ClapModule, CallsInTheWrongStateAreHarmless)
 {
     {

@@ -30,25 +30,53 @@ const void* QCLAP_ABI TestHost::getExtension (const clap_host* h, const char* id
     static const clap_host_state state { [] (const clap_host*) {} };
     static const clap_host_gui gui {
         [] (const clap_host*) {},
-        [] (const clap_host* hh, uint32_t w, uint32_t hgt) { self (hh).resizeRequests.emplace_back (w, hgt); return true; },
+        [] (const clap_host* hh, uint32_t w, uint32_t hgt)
+        {
+            auto& s = self (hh);
+            s.resizeRequests.emplace_back (w, hgt);
+            return s.onResizeRequest == nullptr || s.onResizeRequest (w, hgt);
+        },
         [] (const clap_host*) { return false; },
         [] (const clap_host*) { return false; },
         [] (const clap_host*, bool) {}
     };
     static const clap_host_timer_support timers {
-        [] (const clap_host* hh, uint32_t, clap_id* timerId)
+        [] (const clap_host* hh, uint32_t period, clap_id* timerId)
         {
             auto& s = self (hh);
             *timerId = s.nextTimer++;
             s.timers.insert (*timerId);
+            s.timerPeriods[*timerId] = period;
             return true;
         },
-        [] (const clap_host* hh, clap_id timerId) { return self (hh).timers.erase (timerId) == 1; }
+        [] (const clap_host* hh, clap_id timerId)
+        {
+            self (hh).timerPeriods.erase (timerId);
+            return self (hh).timers.erase (timerId) == 1;
+        }
     };
     static const clap_host_posix_fd_support fdSupport {
-        [] (const clap_host* hh, int fd, uint32_t) { return self (hh).fds.insert (fd).second; },
-        [] (const clap_host* hh, int fd, uint32_t) { return self (hh).fds.count (fd) == 1; },
-        [] (const clap_host* hh, int fd) { return self (hh).fds.erase (fd) == 1; }
+        [] (const clap_host* hh, int fd, uint32_t flags)
+        {
+            auto& s = self (hh);
+            if (! s.fds.insert (fd).second)
+                return false;
+            s.fdFlags[fd] = flags;
+            return true;
+        },
+        [] (const clap_host* hh, int fd, uint32_t flags)
+        {
+            auto& s = self (hh);
+            if (s.fds.count (fd) == 0)
+                return false;
+            s.fdFlags[fd] = flags;
+            return true;
+        },
+        [] (const clap_host* hh, int fd)
+        {
+            self (hh).fdFlags.erase (fd);
+            return self (hh).fds.erase (fd) == 1;
+        }
     };
 
     if (std::strcmp (id, QCLAP_EXT_PARAMS) == 0) return &params;

@@ -6,6 +6,8 @@
 #include "clap/ClapAbi.h"
 
 #include <cstring>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,7 +27,11 @@ public:
     std::vector<uint32_t> rescans;
     std::vector<std::pair<uint32_t, uint32_t>> resizeRequests;
     std::set<int> fds;
+    std::map<int, uint32_t> fdFlags;      // as registered or last modified
     std::set<clap_id> timers;
+    std::map<clap_id, uint32_t> timerPeriods; // milliseconds
+    // Called on a resize request, as a host resizes its window; the request is refused when it says so.
+    std::function<bool (uint32_t, uint32_t)> onResizeRequest;
     bool offerEventLoop = true; // timer and fd support
     bool offerFds = true;       // fd support, where the event loop is offered
 

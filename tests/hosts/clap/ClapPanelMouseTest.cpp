@@ -1,0 +1,376 @@
+// The panel of the built "Quorvel Comb.clap" under a host that keeps to the letter of the CLAP
+// event-loop rules (StrictHostLoop), clicked and dragged through the X server with xdotool.
+
+#include "ClapTestHost.h"
+#include "StrictHostLoop.h"
+#include "editor/PanelLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <dlfcn.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+using namespace clapTest;
+
+namespace
+{
+const clap_plugin_entry* entry = nullptr;
+const clap_plugin_factory* factory = nullptr;
+
+// Runs xdotool with `args` while the host's loop keeps running; true when it succeeded.
+bool xdotool (StrictHostLoop& loop, std::vector<std::string> args)
+{
+    args.insert (args.begin(), "xdotool");
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back (a.data());
+    argv.push_back (nullptr);
+
+    pid_t pid = 0;
+    if (posix_spawnp (&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+
+    int status = -1;
+    const bool exited = loop.runUntil ([&] { return waitpid (pid, &status, WNOHANG) == pid; }, 10000);
+    if (! exited)
+    {
+        kill (pid, SIGKILL);
+        waitpid (pid, &status, 0);
+        return false;
+    }
+    return WIFEXITED (status) && WEXITSTATUS (status) == 0;
+}
+
+std::vector<std::string> at (Window window, juce::Point<int> p)
+{
+    return { "mousemove", "--window", std::to_string (window), std::to_string (p.x), std::to_string (p.y) };
+}
+
+// One plug-in instance with its panel open in a window of the host's own.
+struct Panel
+{
+    Panel (Display* displayIn, StrictHostLoop& loopIn, int x, int y) : display (displayIn), loop (loopIn)
+    {
+        host.onResizeRequest = [this] (uint32_t w, uint32_t h)
+        {
+            XResizeWindow (display, parent, w, h);
+            XSync (display, False);
+            return true;
+        };
+
+        plugin = factory->create_plugin (factory, host.get(), "com.zubo.quorvelcomb");
+        if (plugin == nullptr || ! plugin->init (plugin))
+            return;
+        loop.add (host, plugin);
+        gui = extension<clap_plugin_gui> (plugin, QCLAP_EXT_GUI);
+        params = extension<clap_plugin_params> (plugin, QCLAP_EXT_PARAMS);
+
+        if (! gui->create (plugin, QCLAP_WINDOW_API_X11, false) || ! gui->get_size (plugin, &width, &height))
+            return;
+        parent = XCreateSimpleWindow (display, DefaultRootWindow (display), x, y, width, height, 0, 0, 0);
+        XMapWindow (display, parent);
+        XSync (display, False);
+
+        clap_window window {};
+        window.api = QCLAP_WINDOW_API_X11;
+        window.x11 = parent;
+        open = gui->set_parent (plugin, &window) && gui->show (plugin);
+    }
+
+    ~Panel()
+    {
+        close();
+        if (plugin != nullptr)
+        {
+            loop.remove (plugin);
+            plugin->destroy (plugin);
+        }
+    }
+
+    void close()
+    {
+        if (! open)
+            return;
+        gui->hide (plugin);
+        gui->destroy (plugin);
+        open = false;
+        XDestroyWindow (display, parent);
+        XSync (display, False);
+    }
+
+    // The plug-in's own window, viewable inside the host's at the host window's size.
+    bool showing() const
+    {
+        Window root = 0, up = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (! XQueryTree (display, parent, &root, &up, &children, &count))
+            return false;
+        bool found = false;
+        XWindowAttributes outer {};
+        XGetWindowAttributes (display, parent, &outer);
+        for (unsigned int i = 0; i < count; ++i)
+        {
+            XWindowAttributes a {};
+            if (XGetWindowAttributes (display, children[i], &a) && a.map_state == IsViewable
+                && a.width == outer.width && a.height == outer.height)
+                found = true;
+        }
+        if (children != nullptr)
+            XFree (children);
+        return found;
+    }
+
+    // The centre of a layout row, in the host window's pixels at the panel's present size.
+    juce::Point<int> centreOf (PanelLayout::Row row) const
+    {
+        const double scale = (double) currentWidth() / PanelLayout::designWidth;
+        const auto c = PanelLayout::row (row).toDouble().getCentre() * scale;
+        return { (int) std::lround (c.x), (int) std::lround (c.y) };
+    }
+
+    // A resize ends some 150 ms after the last size change, when the panel shows its controls
+    // again at the new scale and remembers that scale in the plug-in's state.
+    bool settled() const
+    {
+        const auto state = saveState (plugin);
+        const std::string text (state.begin(), state.end());
+        const auto at = text.find ("uiScale=\"");
+        const double stored = at == std::string::npos ? 1.0 : std::atof (text.c_str() + at + 9);
+        return std::abs (stored - currentWidth() / 1240.0) < 1.0e-3;
+    }
+
+    uint32_t currentWidth() const
+    {
+        uint32_t w = 0, h = 0;
+        gui->get_size (plugin, &w, &h);
+        return w;
+    }
+
+    clap_id idOf (const char* name) const
+    {
+        const auto all = allParams (plugin);
+        const auto* p = findParam (all, name);
+        return p != nullptr ? p->info.id : QCLAP_INVALID_ID;
+    }
+
+    double value (clap_id id) const
+    {
+        double v = std::nan ("");
+        params->get_value (plugin, id, &v);
+        return v;
+    }
+
+    // What the host saw for one parameter: gesture begins, ends and the last value.
+    struct Seen
+    {
+        int begins = 0, ends = 0, values = 0;
+        double last = std::nan ("");
+    };
+    Seen seen (clap_id id) const
+    {
+        Seen s;
+        for (const auto& e : loop.eventsFrom (plugin))
+        {
+            if (e.paramId != id)
+                continue;
+            s.begins += e.type == QCLAP_EVENT_PARAM_GESTURE_BEGIN;
+            s.ends += e.type == QCLAP_EVENT_PARAM_GESTURE_END;
+            if (e.type == QCLAP_EVENT_PARAM_VALUE)
+            {
+                ++s.values;
+                s.last = e.value;
+            }
+        }
+        return s;
+    }
+
+    Display* display;
+    StrictHostLoop& loop;
+    TestHost host;
+    const clap_plugin* plugin = nullptr;
+    const clap_plugin_gui* gui = nullptr;
+    const clap_plugin_params* params = nullptr;
+    Window parent = 0;
+    uint32_t width = 0, height = 0;
+    bool open = false;
+};
+
+class ClapPanelMouse : public ::testing::Test
+{
+public:
+    static void SetUpTestSuite()
+    {
+        const char* given = std::getenv ("QC_CLAP_PATH");
+        const std::string path = given != nullptr ? given : QC_CLAP_PATH;
+        library = dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE (library, nullptr) << dlerror();
+        entry = static_cast<const clap_plugin_entry*> (dlsym (library, QCLAP_ENTRY_SYMBOL));
+        ASSERT_NE (entry, nullptr);
+        ASSERT_TRUE (entry->init (path.c_str()));
+        factory = static_cast<const clap_plugin_factory*> (entry->get_factory (QCLAP_PLUGIN_FACTORY_ID));
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (entry != nullptr)
+            entry->deinit();
+        if (library != nullptr)
+            dlclose (library);
+        entry = nullptr;
+        library = nullptr;
+    }
+
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE (factory, nullptr);
+        display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            GTEST_SKIP() << "no X display";
+        // Like any desktop host, keep X errors from ending the process: on a bare X server
+        // without a window manager the framework sets properties whose atoms do not exist.
+        XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+        const auto* screen = DefaultScreenOfDisplay (display);
+        if (WidthOfScreen (screen) < 1600 || HeightOfScreen (screen) < 900)
+            GTEST_SKIP() << "the screen is too small for the panels";
+    }
+
+    void TearDown() override
+    {
+        if (display != nullptr)
+        {
+            xdotool (loop, { "mousemove", "1599", "899" });
+            XCloseDisplay (display);
+        }
+    }
+
+    // Clicks BYPASS and checks that the plug-in and its host both took it.
+    void clickBypass (Panel& panel)
+    {
+        const clap_id bypass = panel.idOf ("Bypass");
+        ASSERT_NE (bypass, QCLAP_INVALID_ID);
+        ASSERT_EQ (panel.value (bypass), 0.0);
+
+        auto args = at (panel.parent, panel.centreOf (PanelLayout::bypassRow));
+        args.insert (args.end(), { "click", "1" });
+        ASSERT_TRUE (xdotool (loop, args));
+
+        EXPECT_TRUE (loop.runUntil ([&] { return panel.value (bypass) == 1.0; })) << "the click did not reach BYPASS";
+        EXPECT_TRUE (loop.runUntil ([&] { return panel.seen (bypass).ends == 1; }));
+        const auto seen = panel.seen (bypass);
+        EXPECT_EQ (seen.begins, 1);
+        EXPECT_EQ (seen.ends, 1);
+        EXPECT_EQ (seen.last, 1.0) << "the host holds the value the panel set";
+    }
+
+    Display* display = nullptr;
+    StrictHostLoop loop;
+    static void* library;
+};
+
+void* ClapPanelMouse::library = nullptr;
+} // namespace
+
+TEST_F (ClapPanelMouse, ClicksDragsAndTheResizeCornerReachThePanel)
+{
+    Panel panel (display, loop, 0, 0);
+    ASSERT_TRUE (panel.open);
+    ASSERT_TRUE (loop.runUntil ([&] { return panel.showing(); })) << "the panel's window never showed";
+
+    clickBypass (panel);
+
+    // OUTPUT: pressed at the knob's centre and dragged 60 px up.
+    const clap_id output = panel.idOf ("Output");
+    const double before = panel.value (output);
+    const auto knob = panel.centreOf (PanelLayout::outputRow);
+    auto drag = at (panel.parent, knob);
+    drag.insert (drag.end(), { "mousedown", "1" });
+    for (int step = 1; step <= 6; ++step)
+    {
+        const auto moved = at (panel.parent, knob.translated (0, -10 * step));
+        drag.insert (drag.end(), moved.begin(), moved.end());
+    }
+    drag.insert (drag.end(), { "mouseup", "1" });
+    ASSERT_TRUE (xdotool (loop, drag));
+
+    EXPECT_TRUE (loop.runUntil ([&] { return panel.seen (output).ends == 1; })) << "the drag did not reach OUTPUT";
+    const auto seen = panel.seen (output);
+    EXPECT_GT (panel.value (output), before + 1.0) << "a drag up turns OUTPUT up";
+    EXPECT_EQ (seen.begins, 1);
+    EXPECT_GE (seen.values, 2) << "the host follows the drag";
+    EXPECT_NEAR (seen.last, panel.value (output), 1.0e-4);
+
+    // The resize corner, dragged 300 px left: the host is asked for a smaller window at the
+    // panel's aspect.
+    const auto corner = juce::Point<int> ((int) panel.width - 6, (int) panel.height - 6);
+    auto resize = at (panel.parent, corner);
+    resize.insert (resize.end(), { "mousedown", "1" });
+    for (int step = 1; step <= 6; ++step)
+    {
+        const auto moved = at (panel.parent, corner.translated (-50 * step, -30 * step));
+        resize.insert (resize.end(), moved.begin(), moved.end());
+    }
+    resize.insert (resize.end(), { "mouseup", "1" });
+    ASSERT_TRUE (xdotool (loop, resize));
+
+    EXPECT_TRUE (loop.runUntil ([&] { return ! panel.host.resizeRequests.empty(); })) << "the corner did not resize";
+    ASSERT_FALSE (panel.host.resizeRequests.empty());
+    const auto [w, h] = panel.host.resizeRequests.back();
+    EXPECT_NEAR ((double) w, panel.width - 300.0, 20.0);
+    EXPECT_NEAR ((double) w / h, 1240.0 / 723.0, 5.0e-3);
+    EXPECT_TRUE (loop.runUntil ([&] { return panel.showing() && panel.currentWidth() == w && panel.settled(); }));
+
+    // The panel still answers at its new size, where the layout puts the control now.
+    const clap_id bypass = panel.idOf ("Bypass");
+    auto click = at (panel.parent, panel.centreOf (PanelLayout::bypassRow));
+    click.insert (click.end(), { "click", "1" });
+    ASSERT_TRUE (xdotool (loop, click));
+    EXPECT_TRUE (loop.runUntil ([&] { return panel.value (bypass) == 0.0; })) << "BYPASS did not turn off again";
+}
+
+TEST_F (ClapPanelMouse, TwoOpenPanelsBothAnswerAndCloseInEitherOrder)
+{
+    for (const bool firstClosesFirst : { true, false })
+    {
+        SCOPED_TRACE (firstClosesFirst ? "first closed first" : "second closed first");
+        auto first = std::make_unique<Panel> (display, loop, 0, 0);
+        auto second = std::make_unique<Panel> (display, loop, 800, 0);
+        ASSERT_TRUE (first->open && second->open);
+
+        // Both at the smallest scale, side by side.
+        for (auto* p : { first.get(), second.get() })
+        {
+            uint32_t w = 744, h = 434;
+            ASSERT_TRUE (p->gui->adjust_size (p->plugin, &w, &h));
+            ASSERT_TRUE (p->gui->set_size (p->plugin, w, h));
+            XResizeWindow (display, p->parent, w, h);
+            XSync (display, False);
+        }
+        ASSERT_TRUE (loop.runUntil ([&] { return first->showing() && second->showing() && first->settled() && second->settled(); }));
+
+        clickBypass (*second);
+        clickBypass (*first);
+
+        // Closing one leaves the other answering; closing both leaves a loop that still runs.
+        auto& closed = firstClosesFirst ? first : second;
+        auto& kept = firstClosesFirst ? second : first;
+        closed.reset();
+        EXPECT_FALSE (kept->host.fds.empty()) << "the framework's descriptors are watched through the instance left";
+        const clap_id bypass = kept->idOf ("Bypass");
+        auto click = at (kept->parent, kept->centreOf (PanelLayout::bypassRow));
+        click.insert (click.end(), { "click", "1" });
+        ASSERT_TRUE (xdotool (loop, click));
+        EXPECT_TRUE (loop.runUntil ([&] { return kept->value (bypass) == 0.0; })) << "the panel left open stopped answering";
+        kept.reset();
+    }
+}
