@@ -4,12 +4,15 @@ set(QC_SOURCES
   processor/PluginFactory.cpp
   processor/ParameterLayout.cpp
   processor/ParameterText.cpp
+  processor/ParameterTextReading.cpp
+  processor/ExactNormalisedValue.cpp
   engine/BlockDriver.cpp
   engine/LeadingNumber.cpp
   engine/LfoShape.cpp
   engine/LfoTable.cpp
   state/SideState.cpp
   state/PluginState.cpp
+  state/RestoredSideState.cpp
   state/StrictXmlReader.cpp
   state/RegularFile.cpp
   state/FileReplacement.cpp
@@ -87,5 +90,6 @@ set(QC_ENGINE_SOURCES
   engine/Disperser.cpp
   engine/DisperserStages.cpp
   engine/DspEngine.cpp
+  engine/LineMemory.cpp
   engine/SimdLevel.cpp
 )

@@ -2,6 +2,7 @@
 #include "state/UndoTransaction.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -204,7 +205,9 @@ void QuorvelCombProcessor::generate (int comb)
         generateGenomeAndMutations (g);
 
     const juce::ScopedLock lock (undoLock);  // side-state write, as a state restore may run meanwhile
-    const int count = getGenerationCount() + 1;
+    // The counter stops at the largest int rather than overflow.
+    const int previous = getGenerationCount();
+    const int count = previous < std::numeric_limits<int>::max() ? previous + 1 : previous;
     getUiState().setProperty ("genCount", count, nullptr);
     setPresetName ("GEN-" + juce::String (count).paddedLeft ('0', 4));
 }
