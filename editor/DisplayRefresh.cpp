@@ -135,10 +135,11 @@ void QuorvelCombEditor::refreshLfoPage()
 // What moves without being touched: the screens and the rings of modulated knobs.
 void QuorvelCombEditor::repaintLiveWidgets()
 {
+    // Only what moved: the phase dot and level marker, or the envelope after automation.
     if (lfoScreen.isVisible())
-        lfoScreen.repaint();
+        lfoScreen.repaintPlayhead();
     if (envScreen.isVisible())
-        envScreen.repaint();
+        envScreen.repaintChanges();
     for (auto& knob : combKnobs)
         if (knob->isModSlotActive (0) || knob->isModSlotActive (1))
             knob->repaint();
