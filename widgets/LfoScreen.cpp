@@ -4,6 +4,7 @@
 #include "widgets/ScreenGlass.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace qcui
 {
@@ -83,6 +84,20 @@ namespace
     // of thousands of path fills.
     constexpr int separateDotLimit = 64;
 
+    // In a shape denser than the screen's columns, the points' dots overlap into one band of
+    // the ring's colour, their dark centres hidden under their neighbours' rings. The band is
+    // drawn as solid discs (the ring's outer size) a few pixels apart: the same band from a
+    // fraction of the stamps.
+    constexpr float denseDotSize = 8.4f;
+    constexpr float denseDotSpacing = 3.0f;
+
+    // The glow's opacity that, one dot every denseDotSpacing pixels, builds up the band's edge
+    // as thickly as a glow of the given opacity did one dot per pixel.
+    float denseGlowAlpha (float alpha)
+    {
+        return 1.0f - std::pow (1.0f - alpha, denseDotSpacing);
+    }
+
     // The cells (of cellsPerPixel per design pixel, whatever the display scale) that already
     // hold a dot. A stored shape may have thousands of points on a screen two hundred pixels
     // wide; each cell gets one dot, as more could not be told apart. The points of an
@@ -140,30 +155,103 @@ namespace
         }
     }
 
-    // Source-over of the stamp at (left, top) into the image, both premultiplied ARGB.
-    void stampInto (juce::Image::BitmapData& target, const juce::Image::BitmapData& stamp, int left, int top)
+    // A dot's look drawn once, with each row's covered span and the opaque run inside it,
+    // so stamping skips the empty corners and copies the opaque middle without blending.
+    // Its translucent pixels go over what is already there, or under it when underneath is
+    // set: then every glow lies below every disc, as if all glows were drawn first.
+    class DotStamp
     {
-        const int x0 = juce::jmax (0, -left), x1 = juce::jmin (stamp.width, target.width - left);
-        const int y0 = juce::jmax (0, -top), y1 = juce::jmin (stamp.height, target.height - top);
-        for (int y = y0; y < y1; ++y)
+    public:
+        DotStamp (const juce::Image& look, bool underneath)
+            : image (look), pixels (image, juce::Image::BitmapData::readOnly), under (underneath)
         {
-            auto* out = reinterpret_cast<juce::PixelARGB*> (target.getPixelPointer (left + x0, top + y));
-            const auto* in = reinterpret_cast<const juce::PixelARGB*> (stamp.getPixelPointer (x0, y));
-            for (int x = x0; x < x1; ++x, ++out, ++in)
+            for (int y = 0; y < pixels.height; ++y)
             {
-                if (const auto alpha = in->getAlpha(); alpha == 255)
-                    *out = *in;
-                else if (alpha != 0)
-                    out->blend (*in);
+                Row row { pixels.width, 0, 0, 0 };
+                for (int x = 0; x < pixels.width; ++x)
+                {
+                    if (at (x, y)->getAlpha() == 0)
+                        continue;
+                    row.begin = juce::jmin (row.begin, x);
+                    row.end = x + 1;
+                }
+                // The longest run of opaque pixels.
+                for (int x = row.begin, run = row.begin; x < row.end; ++x)
+                {
+                    if (at (x, y)->getAlpha() != 255)
+                        run = x + 1;
+                    else if (x + 1 - run > row.opaqueEnd - row.opaqueBegin)
+                        row.opaqueBegin = run, row.opaqueEnd = x + 1;
+                }
+                rows.push_back (row);
             }
         }
-    }
+
+        // Source-over at (left, top) into the image, both premultiplied ARGB.
+        void into (juce::Image::BitmapData& target, int left, int top) const
+        {
+            const int y0 = juce::jmax (0, -top), y1 = juce::jmin (pixels.height, target.height - top);
+            for (int y = y0; y < y1; ++y)
+            {
+                const auto& row = rows[(size_t) y];
+                const int x0 = juce::jmax (row.begin, -left), x1 = juce::jmin (row.end, target.width - left);
+                if (x0 >= x1)
+                    continue;
+                auto* out = reinterpret_cast<juce::PixelARGB*> (target.getPixelPointer (left + x0, top + y));
+                const int o0 = juce::jlimit (x0, x1, row.opaqueBegin), o1 = juce::jlimit (o0, x1, row.opaqueEnd);
+                blend (out, x0, y, x0, o0);
+                std::memcpy (out + (o0 - x0), at (o0, y), (size_t) (o1 - o0) * sizeof (juce::PixelARGB));
+                blend (out, x0, y, o1, x1);
+            }
+        }
+
+    private:
+        struct Row
+        {
+            int begin, end, opaqueBegin, opaqueEnd;
+        };
+
+        const juce::PixelARGB* at (int x, int y) const
+        {
+            return reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (x, y));
+        }
+
+        // Stamp pixels x0 to x1 of row y; out holds stamp pixel first.
+        void blend (juce::PixelARGB* out, int first, int y, int x0, int x1) const
+        {
+            for (int x = x0; x < x1; ++x)
+            {
+                const auto* in = at (x, y);
+                if (const auto alpha = in->getAlpha(); alpha == 255)
+                {
+                    out[x - first] = *in;
+                }
+                else if (alpha != 0 && ! under)
+                {
+                    out[x - first].blend (*in);
+                }
+                else if (alpha != 0)
+                {
+                    auto below = *in;
+                    below.blend (out[x - first]);
+                    out[x - first] = below;
+                }
+            }
+        }
+
+        juce::Image image;
+        juce::Image::BitmapData pixels;
+        bool under;
+        std::vector<Row> rows;
+    };
 
     // Dots in order, the active ones (hovered, dragged) in their own look. Few dots are drawn
-    // one by one exactly as ever; many are stamped, with the active ones drawn over them.
+    // one by one exactly as ever; many are stamped (glows under the discs when glowsUnder),
+    // with the active ones drawn over them.
     void drawDots (juce::Graphics& g, float scale, juce::Rectangle<int> bounds,
                    const std::vector<std::pair<juce::Point<float>, bool>>& dots,
-                   std::initializer_list<DotLayer> look, std::initializer_list<DotLayer> activeLook)
+                   std::initializer_list<DotLayer> look, std::initializer_list<DotLayer> activeLook,
+                   bool glowsUnder = false)
     {
         if ((int) dots.size() <= separateDotLimit)
         {
@@ -177,21 +265,21 @@ namespace
             extent = juce::jmax (extent, layer.size + layer.ring);
         const int half = (int) std::ceil (extent * 0.5f * scale) + 1;
 
-        juce::Image stamp (juce::Image::ARGB, 2 * half + 1, 2 * half + 1, true, juce::SoftwareImageType());
+        juce::Image lookImage (juce::Image::ARGB, 2 * half + 1, 2 * half + 1, true, juce::SoftwareImageType());
         {
-            juce::Graphics sg (stamp);
+            juce::Graphics sg (lookImage);
             sg.addTransform (juce::AffineTransform::scale (scale));
             drawDot (sg, { ((float) half + 0.5f) / scale, ((float) half + 0.5f) / scale }, look);
         }
+        const DotStamp stamp (lookImage, glowsUnder);
 
         juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) bounds.getWidth() * scale),
                            juce::roundToInt ((float) bounds.getHeight() * scale), true, juce::SoftwareImageType());
         {
             juce::Image::BitmapData target (image, juce::Image::BitmapData::readWrite);
-            const juce::Image::BitmapData source (stamp, juce::Image::BitmapData::readOnly);
             for (const auto& [c, active] : dots)
                 if (! active)
-                    stampInto (target, source, (int) std::floor (c.x * scale) - half, (int) std::floor (c.y * scale) - half);
+                    stamp.into (target, (int) std::floor (c.x * scale) - half, (int) std::floor (c.y * scale) - half);
         }
         g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale));
 
@@ -627,7 +715,7 @@ void LfoScreen::paint (juce::Graphics& g)
                   { { lfoScreenDark, 7.0f }, { juce::Colours::white, 7.0f, 1.1f } });
     }
     {
-        PixelMask mask (bounds, 1.0f);
+        PixelMask mask (bounds, dense ? 1.0f / denseDotSpacing : 1.0f);
         std::vector<std::pair<juce::Point<float>, bool>> dots;
         for (int i = 0; i < n; ++i)
         {
@@ -637,8 +725,20 @@ void LfoScreen::paint (juce::Graphics& g)
                 dots.push_back ({ c, active });
         }
         const DotLayer glow { orange.withAlpha (0.25f), 12.0f }, disc { lfoScreenDark, 7.0f };
-        drawDots (g, scale, getLocalBounds(), dots, { glow, disc, { pointColour, 7.0f, 1.4f } },
-                  { glow, disc, { juce::Colours::white, 7.0f, 1.4f } });
+        const DotLayer ring { pointColour, 7.0f, 1.4f }, activeRing { juce::Colours::white, 7.0f, 1.4f };
+        if (! dense)
+        {
+            drawDots (g, scale, getLocalBounds(), dots, { glow, disc, ring }, { glow, disc, activeRing });
+        }
+        else
+        {
+            const DotLayer denseGlow { orange.withAlpha (denseGlowAlpha (0.25f)), 12.0f };
+            drawDots (g, scale, getLocalBounds(), dots, { denseGlow, { pointColour, denseDotSize } },
+                      { glow, disc, activeRing }, true);
+            // The band ends in the last point's whole dot, as a run of ordinary dots does.
+            if (const int last = n - 1; last != hoverPoint && last != dragPoint)
+                drawDot (g, toScreen (shape.points.back().x, shape.points.back().y), { glow, disc, ring });
+        }
     }
 
     g.drawImageTransformed (layers.above, toLogical);
