@@ -246,14 +246,14 @@ namespace
     };
 
     // Dots in order, the active ones (hovered, dragged) in their own look. Few dots are drawn
-    // one by one exactly as ever; many are stamped (glows under the discs when glowsUnder),
+    // one by one exactly as ever; many, or any whose glows go under the discs, are stamped,
     // with the active ones drawn over them.
     void drawDots (juce::Graphics& g, float scale, juce::Rectangle<int> bounds,
                    const std::vector<std::pair<juce::Point<float>, bool>>& dots,
                    std::initializer_list<DotLayer> look, std::initializer_list<DotLayer> activeLook,
                    bool glowsUnder = false)
     {
-        if ((int) dots.size() <= separateDotLimit)
+        if ((int) dots.size() <= separateDotLimit && ! glowsUnder)
         {
             for (const auto& [c, active] : dots)
                 drawDot (g, c, active ? activeLook : look);
