@@ -61,6 +61,7 @@ list(APPEND QC_SOURCES
   widgets/KeySwitch.cpp
   widgets/SelectorKnob.cpp
   widgets/EnvScreen.cpp
+  widgets/PixelAligned.cpp
   widgets/ScreenGlass.cpp
   widgets/Tube.cpp
 )

@@ -6,6 +6,7 @@
 #include "editor/PanelTooltips.h"
 #include "widgets/ImageResources.h"
 #include "widgets/Palette.h"
+#include "widgets/PixelAligned.h"
 
 #include <cmath>
 
@@ -141,7 +142,10 @@ void QuorvelCombEditor::resized()
     }
 
     updateContentTransform();
-    if (! settingSize && getWidth() > 0)
+    // A hidden editor that has been on screen (a minimised host window) keeps the size it is
+    // given; before it was ever shown, a size comes from the window being set up around it,
+    // not from the user or the host.
+    if (! settingSize && getWidth() > 0 && wasOnScreen)
         storeUiScale();
 }
 
@@ -212,6 +216,7 @@ void QuorvelCombEditor::paint (juce::Graphics& g)
 
 void QuorvelCombEditor::paintContent (juce::Graphics& g)
 {
+    wasOnScreen = wasOnScreen || isShowing();
     const float p = g.getInternalContext().getPhysicalPixelScaleFactor();
     if (! panelCache.isValid() || (std::abs (p - panelCacheScale) > 0.01f && ! takingSnapshot))
     {
@@ -230,9 +235,17 @@ void QuorvelCombEditor::paintContent (juce::Graphics& g)
     }
 
     g.setOpacity (1.0f);
-    g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
-    g.drawImage (panelCache, juce::Rectangle<float> (0.0f, 0.0f, (float) PanelLayout::designWidth,
-                                                     (float) PanelLayout::designHeight));
+    if (std::abs (p - panelCacheScale) <= 0.01f)
+    {
+        // Made at this scale: copied pixel for pixel, never resampled.
+        qcui::drawPixelAligned (g, panelCache, {}, panelCacheScale);
+    }
+    else
+    {
+        g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+        g.drawImage (panelCache, juce::Rectangle<float> (0.0f, 0.0f, (float) PanelLayout::designWidth,
+                                                         (float) PanelLayout::designHeight));
+    }
     // The page shown by the controls, so the labels never disagree with them.
     PanelArtwork::paintDynamic (g, shownComb, shownModPage == 1);
 }
