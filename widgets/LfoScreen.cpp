@@ -3,6 +3,7 @@
 #include "widgets/Fonts.h"
 #include "widgets/ScreenGlass.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -117,8 +118,7 @@ namespace
         // False when a dot already sits in the cell.
         bool claim (juce::Point<float> position)
         {
-            const auto x = (int) std::floor ((position.x - origin.x) * scale);
-            const auto y = (int) std::floor ((position.y - origin.y) * scale);
+            const auto [x, y] = cellOf (position);
             if (x < 0 || y < 0 || x >= width || y >= height)
                 return true;
             const auto cell = (size_t) (y * width + x);
@@ -128,12 +128,49 @@ namespace
             return true;
         }
 
+        // True when a dot sits in the position's cell or in one next to it.
+        bool nearTaken (juce::Point<float> position) const
+        {
+            const auto [cx, cy] = cellOf (position);
+            if (cx >= 0 && cy >= 0 && cx < width && cy < height && taken[(size_t) (cy * width + cx)])
+                return true;
+            for (int y = juce::jmax (0, cy - 1); y <= juce::jmin (height - 1, cy + 1); ++y)
+                for (int x = juce::jmax (0, cx - 1); x <= juce::jmin (width - 1, cx + 1); ++x)
+                    if (taken[(size_t) (y * width + x)])
+                        return true;
+            return false;
+        }
+
     private:
+        std::pair<int, int> cellOf (juce::Point<float> position) const
+        {
+            return { (int) std::floor ((position.x - origin.x) * scale), (int) std::floor ((position.y - origin.y) * scale) };
+        }
+
         juce::Point<float> origin;
         float scale;
         int width, height;
         std::vector<bool> taken;
     };
+
+    using Dots = std::vector<std::pair<juce::Point<float>, bool>>;
+
+    // Of a dense shape's points in order, those no later point lies next to: each ends a run
+    // of the band and shows whole, as the last of a run of ordinary dots does. The active
+    // points come too.
+    Dots bandEnds (const Dots& dots, juce::Rectangle<float> area)
+    {
+        PixelMask later (area, 1.0f / denseDotSpacing);
+        Dots ends;
+        for (auto dot = dots.rbegin(); dot != dots.rend(); ++dot)
+        {
+            if (dot->second || ! later.nearTaken (dot->first))
+                ends.push_back (*dot);
+            later.claim (dot->first);
+        }
+        std::reverse (ends.begin(), ends.end());
+        return ends;
+    }
 
     // One layer of a dot's look: a filled disc, or its outline when ring is above 0.
     struct DotLayer
@@ -231,7 +268,7 @@ namespace
                 {
                     out[x - first].blend (*in);
                 }
-                else if (alpha != 0)
+                else if (alpha != 0 && out[x - first].getAlpha() != 255)
                 {
                     auto below = *in;
                     below.blend (out[x - first]);
@@ -246,44 +283,55 @@ namespace
         std::vector<Row> rows;
     };
 
-    // Dots in order, the active ones (hovered, dragged) in their own look. Few dots are drawn
-    // one by one exactly as ever; many, or any whose glows go under the discs, are stamped,
-    // with the active ones drawn over them.
-    void drawDots (juce::Graphics& g, float scale, juce::Rectangle<int> bounds,
-                   const std::vector<std::pair<juce::Point<float>, bool>>& dots,
-                   std::initializer_list<DotLayer> look, std::initializer_list<DotLayer> activeLook,
-                   bool glowsUnder = false)
+    // Dots of one look stamped into a layer; their translucent parts go under what earlier
+    // passes left when glowsUnder is set.
+    struct DotPass
     {
-        if ((int) dots.size() <= separateDotLimit && ! glowsUnder)
+        const Dots& dots;
+        std::initializer_list<DotLayer> look;
+        bool glowsUnder = false;
+    };
+
+    // The passes' inactive dots in order, stamped at whole physical pixels into one layer.
+    void stampDots (juce::Graphics& g, float scale, juce::Rectangle<int> bounds, std::initializer_list<DotPass> passes)
+    {
+        juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) bounds.getWidth() * scale),
+                           juce::roundToInt ((float) bounds.getHeight() * scale), true, juce::SoftwareImageType());
+        for (const auto& pass : passes)
+        {
+            float extent = 0.0f;
+            for (const auto& layer : pass.look)
+                extent = juce::jmax (extent, layer.size + layer.ring);
+            const int half = (int) std::ceil (extent * 0.5f * scale) + 1;
+
+            juce::Image lookImage (juce::Image::ARGB, 2 * half + 1, 2 * half + 1, true, juce::SoftwareImageType());
+            {
+                juce::Graphics sg (lookImage);
+                sg.addTransform (juce::AffineTransform::scale (scale));
+                drawDot (sg, { ((float) half + 0.5f) / scale, ((float) half + 0.5f) / scale }, pass.look);
+            }
+            const DotStamp stamp (lookImage, pass.glowsUnder);
+            juce::Image::BitmapData target (image, juce::Image::BitmapData::readWrite);
+            for (const auto& [c, active] : pass.dots)
+                if (! active)
+                    stamp.into (target, (int) std::floor (c.x * scale) - half, (int) std::floor (c.y * scale) - half);
+        }
+        g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale));
+    }
+
+    // Dots in order, the active ones (hovered, dragged) in their own look. Few dots are drawn
+    // one by one exactly as ever; many are stamped, with the active ones drawn over them.
+    void drawDots (juce::Graphics& g, float scale, juce::Rectangle<int> bounds, const Dots& dots,
+                   std::initializer_list<DotLayer> look, std::initializer_list<DotLayer> activeLook)
+    {
+        if ((int) dots.size() <= separateDotLimit)
         {
             for (const auto& [c, active] : dots)
                 drawDot (g, c, active ? activeLook : look);
             return;
         }
 
-        float extent = 0.0f;
-        for (const auto& layer : look)
-            extent = juce::jmax (extent, layer.size + layer.ring);
-        const int half = (int) std::ceil (extent * 0.5f * scale) + 1;
-
-        juce::Image lookImage (juce::Image::ARGB, 2 * half + 1, 2 * half + 1, true, juce::SoftwareImageType());
-        {
-            juce::Graphics sg (lookImage);
-            sg.addTransform (juce::AffineTransform::scale (scale));
-            drawDot (sg, { ((float) half + 0.5f) / scale, ((float) half + 0.5f) / scale }, look);
-        }
-        const DotStamp stamp (lookImage, glowsUnder);
-
-        juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) bounds.getWidth() * scale),
-                           juce::roundToInt ((float) bounds.getHeight() * scale), true, juce::SoftwareImageType());
-        {
-            juce::Image::BitmapData target (image, juce::Image::BitmapData::readWrite);
-            for (const auto& [c, active] : dots)
-                if (! active)
-                    stamp.into (target, (int) std::floor (c.x * scale) - half, (int) std::floor (c.y * scale) - half);
-        }
-        g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale));
-
+        stampDots (g, scale, bounds, { { dots, look } });
         for (const auto& [c, active] : dots)
             if (active)
                 drawDot (g, c, activeLook);
@@ -738,13 +786,17 @@ void LfoScreen::paint (juce::Graphics& g)
     }
     {
         PixelMask mask (bounds, dense ? 1.0f / denseDotSpacing : 1.0f);
-        std::vector<std::pair<juce::Point<float>, bool>> dots;
+        std::vector<std::pair<juce::Point<float>, bool>> dots, all;
+        all.reserve (dense ? (size_t) n : 0);
         for (int i = 0; i < n; ++i)
         {
             const auto& pt = shape.points[(size_t) i];
             const bool active = i == hoverPoint || i == dragPoint;
-            if (const auto c = toScreen (pt.x, pt.y); active || mask.claim (c))
+            const auto c = toScreen (pt.x, pt.y);
+            if (active || mask.claim (c))
                 dots.push_back ({ c, active });
+            if (dense)
+                all.push_back ({ c, active });
         }
         const DotLayer glow { orange.withAlpha (0.25f), 12.0f }, disc { lfoScreenDark, 7.0f };
         const DotLayer ring { pointColour, 7.0f, 1.4f }, activeRing { juce::Colours::white, 7.0f, 1.4f };
@@ -754,12 +806,15 @@ void LfoScreen::paint (juce::Graphics& g)
         }
         else
         {
+            // The band in the ring's colour as the next dot's glow tints it; its runs end in
+            // whole dots.
             const DotLayer denseGlow { orange.withAlpha (denseGlowAlpha (0.25f)), 12.0f };
-            drawDots (g, scale, getLocalBounds(), dots, { denseGlow, { pointColour, denseDotSize } },
-                      { glow, disc, activeRing }, true);
-            // The band ends in the last point's whole dot, as a run of ordinary dots does.
-            if (const int last = n - 1; last != hoverPoint && last != dragPoint)
-                drawDot (g, toScreen (shape.points.back().x, shape.points.back().y), { glow, disc, ring });
+            const DotLayer band { pointColour.overlaidWith (glow.colour), denseDotSize };
+            const auto ends = bandEnds (all, bounds);
+            stampDots (g, scale, getLocalBounds(), { { dots, { denseGlow, band }, true }, { ends, { glow, disc, ring } } });
+            for (const auto& [c, active] : ends)
+                if (active)
+                    drawDot (g, c, { glow, disc, activeRing });
         }
     }
 
