@@ -778,7 +778,7 @@ void LfoScreen::paintPlayhead (juce::Graphics& g) const
     g.fillEllipse (juce::Rectangle<float> (5.0f, 5.0f).withCentre (dot));
 }
 
-// Handles, then points; a dense shape shows neither.
+// Handles, then points; a dense shape has no handles and shows its points as a band.
 void LfoScreen::paintDots (juce::Graphics& g, bool dense) const
 {
     const auto bounds = getLocalBounds().toFloat();
