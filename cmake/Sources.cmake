@@ -9,6 +9,7 @@ set(QC_SOURCES
   engine/LfoShape.cpp
   engine/LfoTable.cpp
   state/SideState.cpp
+  state/SideStateWrite.cpp
   state/PluginState.cpp
   state/StrictXmlReader.cpp
   state/RegularFile.cpp

@@ -1,5 +1,6 @@
 #include "editor/PanelLayout.h"
 #include "editor/QuorvelCombEditor.h"
+#include "state/SideStateKeys.h"
 
 void QuorvelCombEditor::bindSlider (qcui::CombKnob& knob, std::unique_ptr<SliderAttachment>& attachment,
                                     const juce::String& parameterId)
@@ -88,7 +89,7 @@ std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> QuorvelCom
 
 void QuorvelCombEditor::setModPage (int page)
 {
-    processorRef.setUiProperty ("modPage", page);
+    processorRef.setUiProperty (qc::sidestate::modPage, page);
     showModPage (page);
 }
 
@@ -113,7 +114,7 @@ void QuorvelCombEditor::showModPage (int page)
 
 bool QuorvelCombEditor::isEnvPageStored() const
 {
-    return (int) processorRef.getUiProperty ("modPage", 0) == 1;
+    return (int) processorRef.getUiProperty (qc::sidestate::modPage, 0) == 1;
 }
 
 void QuorvelCombEditor::updateLockStates()

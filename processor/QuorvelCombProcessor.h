@@ -193,6 +193,8 @@ private:
     friend struct QuorvelCombProcessorTestAccess;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
+    // Construction: the side state's defaults, then everything the audio thread reads of it.
+    void writeSideStateDefaults();
 
     DspEngine engine;
 
@@ -255,6 +257,7 @@ private:
 
     //==== Undo and redo (private) =============================================
     friend class UndoTransaction;
+    friend class SideStateWrite;
     bool isUndoSuspended() const noexcept { return transactionCount > 0 || applyingCount > 0; }
     std::function<double()> undoClock;
     // Raised by a state restore before it takes undoLock, so that a gesture callback,

@@ -1,4 +1,6 @@
 #include "processor/QuorvelCombProcessor.h"
+#include "state/SideStateKeys.h"
+#include "state/SideStateWrite.h"
 #include "state/UndoTransaction.h"
 
 #include <cmath>
@@ -186,7 +188,7 @@ void generateGenomeAndMutations (const Generation& g)
 
 void QuorvelCombProcessor::generate (int comb)
 {
-    comb = comb < 0 ? getSelectedComb() : juce::jmin (comb, 2);
+    comb = comb < 0 ? getSelectedComb() : juce::jmin (comb, combCount - 1);
 
     UndoTransaction transaction (*this);
 
@@ -203,9 +205,9 @@ void QuorvelCombProcessor::generate (int comb)
     if (level != safe)
         generateGenomeAndMutations (g);
 
-    const juce::ScopedLock lock (undoLock);  // side-state write, as a state restore may run meanwhile
+    SideStateWrite write (*this);  // one lock over the read and the writes, as a state restore may run meanwhile
     const int count = getGenerationCount() + 1;
-    getUiState().setProperty ("genCount", count, nullptr);
+    write.set (qc::sidestate::generationCount, count);
     setPresetName ("GEN-" + juce::String (count).paddedLeft ('0', 4));
 }
 

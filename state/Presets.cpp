@@ -3,10 +3,14 @@
 #include "state/FactoryPresets.h"
 #include "state/FileReplacement.h"
 #include "state/PresetFileRules.h"
+#include "state/SideStateKeys.h"
+#include "state/SideStateWrite.h"
 #include "state/StrictXmlReader.h"
 #include "state/UndoTransaction.h"
 #include "state/VoicingText.h"
 #include "state/XmlText.h"
+
+namespace keys = qc::sidestate;
 
 namespace
 {
@@ -21,7 +25,7 @@ const juce::StringArray& getPresetParameterIds()
     static const juce::StringArray ids = []
     {
         juce::StringArray list;
-        for (int comb = 0; comb < 3; ++comb)
+        for (int comb = 0; comb < combCount; ++comb)
         {
             list.add (perCombParameterId (comb, "on"));
             for (auto* id : mainKnobIds)
@@ -67,9 +71,8 @@ void QuorvelCombProcessor::loadFactoryPreset (int index)
     const auto& preset = qc::getFactoryPresets()[(size_t) index];
     UndoTransaction transaction (*this);
 
-    setCombOn (0, true);
-    setCombOn (1, false);
-    setCombOn (2, false);
+    for (int comb = 0; comb < combCount; ++comb)
+        setCombOn (comb, comb == 0);
 
     const auto& ids = qc::getFactoryPresetParameterIds();
     const auto values = qc::getFactoryPresetValues (preset);
@@ -77,12 +80,9 @@ void QuorvelCombProcessor::loadFactoryPreset (int index)
         setParameterValueInGesture (ids[i], values[i]);
 
     {
-        const juce::ScopedLock lock (undoLock);  // side-state writes, as a state restore may run meanwhile
-        for (int comb = 0; comb < 3; ++comb)
-        {
-            getUiState().removeProperty (perCombParameterId (comb, "voicing"), nullptr);
-            publishVoicing (comb);
-        }
+        SideStateWrite write (*this);
+        for (int comb = 0; comb < combCount; ++comb)
+            write.remove (keys::combKey (keys::voicing, comb));
     }
 
     setPresetName (preset.name);
@@ -101,9 +101,9 @@ bool QuorvelCombProcessor::savePreset (const juce::String& typedName)
     for (const auto& id : getPresetParameterIds())
         xml.setAttribute (id, (double) parameters.getRawParameterValue (id)->load());
 
-    for (int comb = 0; comb < 3; ++comb)
+    for (int comb = 0; comb < combCount; ++comb)
         if (const auto text = qc::voicingToString (getVoicing (comb)); text.isNotEmpty())
-            xml.setAttribute (perCombParameterId (comb, "voicing"), text);
+            xml.setAttribute (keys::combKey (keys::voicing, comb), text);
 
     const auto folder = getPresetsFolder();
     folder.createDirectory();
@@ -140,17 +140,15 @@ bool QuorvelCombProcessor::loadPresetFile (const juce::File& file)
     }
 
     {
-        const juce::ScopedLock lock (undoLock);
-        auto ui = getUiState();
-        for (int comb = 0; comb < 3; ++comb)
+        SideStateWrite write (*this);
+        for (int comb = 0; comb < combCount; ++comb)
         {
-            const auto key = perCombParameterId (comb, "voicing");
+            const auto key = keys::combKey (keys::voicing, comb);
             const auto text = xml->getStringAttribute (key);
             if (text.isNotEmpty())
-                ui.setProperty (key, text, nullptr);
+                write.set (key, text);
             else
-                ui.removeProperty (key, nullptr);
-            publishVoicing (comb);
+                write.remove (key);
         }
     }
 
