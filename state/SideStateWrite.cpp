@@ -37,12 +37,17 @@ void SideStateWrite::replacesEverything()
 void SideStateWrite::note (const juce::Identifier& key)
 {
     namespace keys = qc::sidestate;
+    const auto name = key.toString();
+    if (name.startsWith (keys::modBipolarPrefix))
+        bipolarFlags = true;
+    if (! name.startsWith (keys::lfoShape) && ! name.startsWith (keys::voicing))
+        return;
+
     for (int comb = 0; comb < combCount; ++comb)
     {
         lfoTables[(size_t) comb] |= key == keys::combKey (keys::lfoShape, comb);
         voicings[(size_t) comb] |= key == keys::combKey (keys::voicing, comb);
     }
-    bipolarFlags |= key.toString().startsWith (keys::modBipolarPrefix);
 }
 
 void SideStateWrite::publish()
