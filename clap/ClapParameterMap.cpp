@@ -1,5 +1,7 @@
 #include "clap/ClapParameterMap.h"
 
+#include "processor/ParameterTextReading.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -149,20 +151,12 @@ bool ParameterMap::valueToText (int index, double plain, char* out, uint32_t cap
 namespace
 {
 // A parameter's own reader turns any text into some value: words it does not know read
-// as 0, an unknown choice as the first one. A host must hear false instead, so a text
-// counts as read only when it shows the value it gave (ignoring case and blanks: "on",
-// "unison") or, for a parameter that is not a choice, holds a number ("12", "-3 dB").
-bool isReadable (const juce::AudioProcessorParameter& parameter, const juce::String& text, float normalised)
+// as 0, an unknown choice as the first one. A host must hear false instead: a text counts
+// as read only when the parameter's reader accepts it (a number and a unit it knows, or
+// one of its words).
+bool isReadable (const juce::AudioProcessorParameter& parameter, const juce::String& text)
 {
-    const auto typed = text.trim();
-    if (typed.isEmpty())
-        return false;
-
-    if (parameter.getText (normalised, 1024).trim().equalsIgnoreCase (typed))
-        return true;
-
-    return dynamic_cast<const juce::AudioParameterChoice*> (&parameter) == nullptr
-           && typed.containsAnyOf ("0123456789");
+    return text.trim().isNotEmpty() && readParameterText (parameter, text).has_value();
 }
 } // namespace
 
@@ -178,9 +172,9 @@ bool ParameterMap::textToValue (int index, const char* text, double& plainOut) c
         return false;
 
     const auto typed = juce::String::fromUTF8 (text, (int) length);
-    const auto normalised = parameterAt (index).getValueForText (typed);
-    if (! isReadable (parameterAt (index), typed, normalised))
+    if (! isReadable (parameterAt (index), typed))
         return false;
+    const auto normalised = parameterAt (index).getValueForText (typed);
 
     plainOut = toPlain (index, normalised);
     return true;

@@ -1,5 +1,7 @@
 #include "clap/ClapStateStreams.h"
 
+#include <vector>
+
 namespace qclap
 {
 
@@ -24,16 +26,23 @@ bool readWholeStream (const clap_istream& stream, juce::MemoryBlock& out, size_t
     out.reset();
     char chunk[16384];
 
+    // Collected where the storage grows geometrically: a memory block grown by each chunk may
+    // be copied whole every time, which for a state of megabytes in small chunks adds up.
+    std::vector<char> bytes;
+
     for (;;)
     {
         const int64_t n = stream.read (&stream, chunk, sizeof (chunk));
         if (n < 0)
             return false;
         if (n == 0)
+        {
+            out.append (bytes.data(), bytes.size());
             return true;
-        if ((uint64_t) n > sizeof (chunk) || out.getSize() + (size_t) n > maxBytes)
+        }
+        if ((uint64_t) n > sizeof (chunk) || bytes.size() + (size_t) n > maxBytes)
             return false;
-        out.append (chunk, (size_t) n);
+        bytes.insert (bytes.end(), chunk, chunk + n);
     }
 }
 

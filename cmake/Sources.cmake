@@ -4,6 +4,8 @@ set(QC_SOURCES
   processor/PluginFactory.cpp
   processor/ParameterLayout.cpp
   processor/ParameterText.cpp
+  processor/ParameterTextReading.cpp
+  processor/ExactNormalisedValue.cpp
   engine/BlockDriver.cpp
   engine/LeadingNumber.cpp
   engine/LfoShape.cpp
@@ -11,6 +13,7 @@ set(QC_SOURCES
   state/SideState.cpp
   state/SideStateWrite.cpp
   state/PluginState.cpp
+  state/RestoredSideState.cpp
   state/StrictXmlReader.cpp
   state/RegularFile.cpp
   state/FileReplacement.cpp

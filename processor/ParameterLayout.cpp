@@ -111,7 +111,12 @@ struct Builder
         auto attributes = juce::AudioParameterFloatAttributes()
                               .withStringFromValueFunction (toText)
                               .withValueFromStringFunction ([range, toText, fromText] (const juce::String& text)
-                                                            { return settle (range, toText, text, fromText (text)); });
+                                                            {
+                                                                // A text the reader refuses reads as 0, as words did
+                                                                // before: this interface cannot refuse.
+                                                                const auto value = fromText (text);
+                                                                return value ? settle (range, toText, text, *value) : 0.0f;
+                                                            });
 
         // Hosts show a default through its normalised value, and on a skewed range that
         // trip can land a hair below it: 1 Hz would show "1.00 Hz". Keep the nearest value
@@ -134,8 +139,9 @@ struct Builder
         auto attributes = juce::AudioParameterIntAttributes();
         if (texts.countToText != nullptr)
             attributes = attributes.withStringFromValueFunction (texts.countToText);
-        if (texts.countFromText != nullptr)
-            attributes = attributes.withValueFromStringFunction (texts.countFromText);
+        const auto fromText = texts.countFromText != nullptr ? texts.countFromText : wholeNumberFromText;
+        attributes = attributes.withValueFromStringFunction ([fromText] (const juce::String& text)
+                                                             { return fromText (text).value_or (0); });
         layout.add (std::make_unique<juce::AudioParameterInt> (id, name, minimum, maximum, defaultValue, attributes));
     }
 

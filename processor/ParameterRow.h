@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 // How one host parameter is described: everything the layout, the processor's raw-value
 // records, the snapshots and the generator need to know about it, in one row.
@@ -71,9 +72,9 @@ constexpr ValueRange choice (Texts... texts)
 }
 
 using ValueToText = juce::String (*) (float, int);
-using TextToValue = float (*) (const juce::String&);
+using TextToValue = std::optional<float> (*) (const juce::String&);
 using CountToText = juce::String (*) (int, int);
-using TextToCount = int (*) (const juce::String&);
+using TextToCount = std::optional<int> (*) (const juce::String&);
 
 // A float's or an integer's own texts; none for choices and for an integer that shows
 // the framework's number.

@@ -1,6 +1,11 @@
 #include "processor/ParameterText.h"
 
+#include "engine/LeadingNumber.h"
+
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string>
 
 namespace
 {
@@ -14,11 +19,10 @@ juce::String signedPercent (float value)
     return (value > 0.0f ? "+" : "") + juce::String (juce::roundToInt (100.0f * value)) + " %";
 }
 
-// A typed number: optional sign, digits with an optional decimal point (or comma), then
-// whatever follows, lower-cased and without blanks, as its unit.
+// A typed number: optional sign, digits with an optional decimal point (or comma) and an
+// optional exponent ("1e3"), then what follows, lower-cased and without blanks, as its unit.
 struct TypedNumber
 {
-    bool hasNumber = false;
     bool plus = false;
     bool minus = false;
     int decimals = 0;
@@ -26,10 +30,16 @@ struct TypedNumber
     juce::String unit;
 
     float value() const noexcept { return minus ? -magnitude : magnitude; }
-    bool unitStartsWith (const char* prefix) const { return unit.startsWith (prefix); }
+    bool unitIsOneOf (std::initializer_list<const char*> units) const
+    {
+        return std::any_of (units.begin(), units.end(), [this] (const char* u) { return unit == u; });
+    }
 };
 
-TypedNumber readNumber (const juce::String& text)
+bool isAsciiDigit (juce::juce_wchar c) { return c >= '0' && c <= '9'; }
+
+// Nothing when the text does not start with a number.
+std::optional<TypedNumber> readNumber (const juce::String& text)
 {
     TypedNumber n;
     auto t = text.trim();
@@ -41,24 +51,22 @@ TypedNumber readNumber (const juce::String& text)
         t = t.substring (1).trimStart();
     }
 
-    juce::String digits;
+    std::string digits;
     int i = 0;
-    bool seenPoint = false;
+    bool seenPoint = false, seenDigit = false;
 
     for (; i < t.length(); ++i)
     {
         const auto c = t[i];
-
-        if (juce::CharacterFunctions::isDigit (c))
+        if (isAsciiDigit (c))
         {
-            digits << juce::String::charToString (c);
-            n.hasNumber = true;
-            if (seenPoint)
-                ++n.decimals;
+            digits += (char) c;
+            seenDigit = true;
+            n.decimals += seenPoint ? 1 : 0;
         }
         else if ((c == '.' || c == ',') && ! seenPoint)
         {
-            digits << ".";
+            digits += '.';
             seenPoint = true;
         }
         else
@@ -67,11 +75,50 @@ TypedNumber readNumber (const juce::String& text)
         }
     }
 
-    if (n.hasNumber)
-        n.magnitude = (float) digits.getDoubleValue();
+    if (! seenDigit)
+        return std::nullopt;
 
+    // An exponent only where digits follow the "e" (and its sign).
+    if (t[i] == 'e' || t[i] == 'E')
+    {
+        int j = i + 1;
+        if (t[j] == '+' || t[j] == '-')
+            ++j;
+        if (isAsciiDigit (t[j]))
+        {
+            digits += 'e';
+            if (t[i + 1] == '-')
+                digits += '-';
+            for (i = j; isAsciiDigit (t[i]); ++i)
+                digits += (char) t[i];
+        }
+    }
+
+    // Our reader saturates a long exponent; beyond the float range the parameter snaps it.
+    constexpr double largest = std::numeric_limits<float>::max();
+    const double magnitude = qc::readLeadingNumber (digits.data(), digits.data() + digits.size());
+    n.magnitude = (float) juce::jlimit (-largest, largest, magnitude);
     n.unit = t.substring (i).toLowerCase().removeCharacters (" \t");
     return n;
+}
+
+// A number followed by one of the units given (the empty unit for a bare number).
+std::optional<TypedNumber> readNumberIn (const juce::String& text, std::initializer_list<const char*> units)
+{
+    auto n = readNumber (text);
+    if (n && ! n->unitIsOneOf (units))
+        return std::nullopt;
+    return n;
+}
+
+// A whole number (a fraction rounds), held to the int range.
+std::optional<int> wholeNumberFromText (const juce::String& text, std::initializer_list<const char*> units)
+{
+    const auto n = readNumberIn (text, units);
+    if (! n)
+        return std::nullopt;
+    constexpr double lowest = std::numeric_limits<int>::min(), highest = std::numeric_limits<int>::max();
+    return (int) juce::jlimit (lowest, highest, std::round ((double) n->value()));
 }
 
 // A text that shows a sign in front of a value that rounds to zero came from a value
@@ -156,52 +203,61 @@ juce::String spiralText (float value, int)
 }
 
 //==============================================================================
-float percentFromText (const juce::String& text)
+std::optional<float> percentFromText (const juce::String& text)
 {
-    return readNumber (text).value() / 100.0f;
+    const auto n = readNumberIn (text, { "", "%" });
+    if (! n)
+        return std::nullopt;
+    return n->value() / 100.0f;
 }
 
-float decibelFromText (const juce::String& text)
+std::optional<float> decibelFromText (const juce::String& text)
 {
-    const auto n = readNumber (text);
-    const auto value = n.value();
+    const auto n = readNumberIn (text, { "", "db" });
+    if (! n)
+        return std::nullopt;
+    const auto value = n->value();
 
     // Only 0.05 dB itself is shown as an unsigned "0.1 dB"; anything above gets a "+".
-    if (! n.plus && ! n.minus && std::abs (value - 0.1f) < 1.0e-4f)
+    if (! n->plus && ! n->minus && std::abs (value - 0.1f) < 1.0e-4f)
         return 0.05f;
 
-    return keepSignOfZero (n, value, std::abs (value) < 0.05f, 0.01f);
+    return keepSignOfZero (*n, value, std::abs (value) < 0.05f, 0.01f);
 }
 
-float disperserFreqFromText (const juce::String& text)
+std::optional<float> disperserFreqFromText (const juce::String& text)
 {
-    const auto n = readNumber (text);
+    const auto n = readNumberIn (text, { "", "hz", "k", "khz" });
+    if (! n)
+        return std::nullopt;
 
-    if (n.unitStartsWith ("k"))
-        return n.value() * 1000.0f;
+    if (n->unit.startsWith ("k"))
+        return n->value() * 1000.0f;
 
     // "1000 Hz" is what values just below 1 kHz show.
-    if (juce::roundToInt (n.value()) == 1000)
+    if (juce::roundToInt (n->value()) == 1000)
         return 999.75f;
 
-    return n.value();
+    return n->value();
 }
 
-float combFreqFromText (const juce::String& text)
+std::optional<float> combFreqFromText (const juce::String& text)
 {
-    const auto n = readNumber (text);
-    const auto value = n.value();
+    const auto n = readNumberIn (text, { "", "hz", "k", "khz" });
+    if (! n)
+        return std::nullopt;
+    const auto value = n->value();
 
-    if (n.unitStartsWith ("k"))
+    if (n->unit.startsWith ("k"))
     {
         // "10.00 kHz" can only come from just below 9995 Hz.
-        if (n.decimals >= 2 && value * 1000.0f >= 9995.0f && value * 1000.0f < 10005.0f)
+        if (n->decimals >= 2 && value * 1000.0f >= 9995.0f && value * 1000.0f < 10005.0f)
             return 9994.9f;
         return value * 1000.0f;
     }
 
     // "100.0 Hz" (one decimal) is what values just below 100 Hz show; "1000 Hz" those just below 1 kHz.
-    if (n.decimals > 0 && value >= 99.95f && value < 100.05f)
+    if (n->decimals > 0 && value >= 99.95f && value < 100.05f)
         return 99.97f;
     if (juce::roundToInt (value) == 1000)
         return 999.75f;
@@ -209,56 +265,71 @@ float combFreqFromText (const juce::String& text)
     return value;
 }
 
-float signedPercentFromText (const juce::String& text)
+std::optional<float> signedPercentFromText (const juce::String& text)
 {
-    const auto n = readNumber (text);
-    const auto value = n.value() / 100.0f;
-    return n.plus && juce::roundToInt (100.0f * value) == 0 ? 0.002f : value;
+    const auto n = readNumberIn (text, { "", "%" });
+    if (! n)
+        return std::nullopt;
+    const auto value = n->value() / 100.0f;
+    return n->plus && juce::roundToInt (100.0f * value) == 0 ? 0.002f : value;
 }
 
-int densityFromText (const juce::String& text)
+std::optional<int> densityFromText (const juce::String& text)
 {
-    return juce::roundToInt (readNumber (text).value());
+    return wholeNumberFromText (text, { "", "comb", "combs" });
 }
 
-float spreadFromText (const juce::String& text)
+std::optional<int> wholeNumberFromText (const juce::String& text)
+{
+    return wholeNumberFromText (text, { "" });
+}
+
+std::optional<float> spreadFromText (const juce::String& text)
 {
     const auto t = text.trim().toLowerCase();
 
-    if (t.startsWith ("unison"))
+    if (t == "unison")
         return 0.0f;
-    if (t.startsWith ("harmonic"))
+    if (t == "harmonic")
         return 0.5f;
-    if (t.startsWith ("inharm"))
-        return 0.5f + readNumber (t.substring (6)).value() / 200.0f;
-    if (t.startsWith ("harm"))
-        return readNumber (t.substring (4)).value() / 200.0f;
 
-    // A bare number is a share of the knob's travel.
-    return readNumber (t).value() / 100.0f;
+    // "INHARM 10 %", "HARM 90 %", or a bare number: a share of the knob's travel.
+    const bool inharmonic = t.startsWith ("inharm");
+    const auto number = readNumberIn (t.substring (inharmonic ? 6 : (t.startsWith ("harm") ? 4 : 0)), { "", "%" });
+    if (! number)
+        return std::nullopt;
+    if (inharmonic)
+        return 0.5f + number->value() / 200.0f;
+    if (t.startsWith ("harm"))
+        return number->value() / 200.0f;
+    return number->value() / 100.0f;
 }
 
-float lfoRateFromText (const juce::String& text)
+std::optional<float> lfoRateFromText (const juce::String& text)
 {
-    const auto n = readNumber (text);
-    const auto value = n.value();
+    const auto n = readNumberIn (text, { "", "hz" });
+    if (! n)
+        return std::nullopt;
+    const auto value = n->value();
 
     // Two decimals at 1 Hz: shown by rates just below 1 Hz.
-    if (n.decimals >= 2 && value >= 0.995f && value < 1.005f)
+    if (n->decimals >= 2 && value >= 0.995f && value < 1.005f)
         return 0.998f;
 
     return value;
 }
 
-float envTimeFromText (const juce::String& text)
+std::optional<float> envTimeFromText (const juce::String& text)
 {
-    const auto n = readNumber (text);
-    const auto value = n.value();
+    const auto n = readNumberIn (text, { "", "ms", "s", "sec" });
+    if (! n)
+        return std::nullopt;
+    const auto value = n->value();
 
-    if (n.unitStartsWith ("s"))
+    if (n->unit.startsWith ("s"))
         return value * 1000.0f;
 
-    if (n.decimals > 0 && value >= 9.95f && value < 10.05f)
+    if (n->decimals > 0 && value >= 9.95f && value < 10.05f)
         return 9.97f; // "10.0 ms" is shown just below 10 ms
     if (juce::roundToInt (value) == 1000)
         return 999.75f; // "1000 ms" is shown just below one second
@@ -266,20 +337,25 @@ float envTimeFromText (const juce::String& text)
     return value;
 }
 
-float echoFromText (const juce::String& text)
+std::optional<float> echoFromText (const juce::String& text)
 {
     auto t = text.trim();
     if (t.startsWithIgnoreCase ("x"))
         t = t.substring (1);
-    return readNumber (t).value();
+    const auto n = readNumberIn (t, { "", "x" });
+    if (! n)
+        return std::nullopt;
+    return n->value();
 }
 
-float spiralFromText (const juce::String& text)
+std::optional<float> spiralFromText (const juce::String& text)
 {
-    const auto n = readNumber (text);
-    const auto hz = n.value();
+    const auto n = readNumberIn (text, { "", "hz" });
+    if (! n)
+        return std::nullopt;
+    const auto hz = n->value();
     const auto value = std::copysign (std::sqrt (std::abs (hz) / 30.0f), hz);
-    return keepSignOfZero (n, value, std::abs (hz) < 0.005f, 0.005f);
+    return keepSignOfZero (*n, value, std::abs (hz) < 0.005f, 0.005f);
 }
 
 int choiceIndexFromText (const juce::StringArray& choices, const juce::String& text)

@@ -4,6 +4,7 @@
 #include "state/UndoTransaction.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -206,7 +207,9 @@ void QuorvelCombProcessor::generate (int comb)
         generateGenomeAndMutations (g);
 
     SideStateWrite write (*this);  // one lock over the read and the writes, as a state restore may run meanwhile
-    const int count = getGenerationCount() + 1;
+    // The counter stops at the largest int rather than overflow.
+    const int previous = getGenerationCount();
+    const int count = previous < std::numeric_limits<int>::max() ? previous + 1 : previous;
     write.set (qc::sidestate::generationCount, count);
     setPresetName ("GEN-" + juce::String (count).paddedLeft ('0', 4));
 }

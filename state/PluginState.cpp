@@ -1,8 +1,14 @@
 #include "processor/QuorvelCombProcessor.h"
+#include "processor/ExactNormalisedValue.h"
+#include "state/PresetFileRules.h"
+#include "state/RestoredSideState.h"
+#include "state/SideStateKeys.h"
 #include "state/SideStateWrite.h"
 #include "state/StrictXmlReader.h"
 
 #include <cmath>
+#include <limits>
+#include <utility>
 #include <vector>
 
 namespace
@@ -18,9 +24,39 @@ float defaultPlainValue (const juce::RangedAudioParameter& parameter)
     return parameter.convertFrom0to1 (parameter.getDefaultValue());
 }
 
-bool holdsFiniteNumber (const juce::var& value)
+const juce::Identifier idKey ("id"), valueKey ("value"), paramType ("PARAM"), uiType (qc::sidestate::treeType);
+
+// A "value" as our own reader reads it (the framework's overflows on a long exponent), held
+// to the float range; NaN when it holds no finite number.
+double plainValueOf (const juce::var& value)
 {
-    return std::isfinite (static_cast<double> (value));
+    const double number = value.isString() ? qc::readNumberText (value.toString()) : static_cast<double> (value);
+    if (! std::isfinite (number))
+        return std::numeric_limits<double>::quiet_NaN();
+
+    constexpr double largest = std::numeric_limits<float>::max();
+    return (double) (float) juce::jlimit (-largest, largest, number);
+}
+
+// The tree a state's XML restores: its elements as they are, but for "UI", which keeps only
+// what this program defines (the first "UI"; the tree has room for one).
+juce::ValueTree restoredTree (const juce::XmlElement& xml, const juce::AudioProcessorValueTreeState& parameters)
+{
+    juce::ValueTree tree (xml.getTagName());
+    for (int i = 0; i < xml.getNumAttributes(); ++i)
+        tree.setProperty (xml.getAttributeName (i), xml.getAttributeValue (i), nullptr);
+
+    bool uiTaken = false;
+    for (auto* child : xml.getChildIterator())
+    {
+        if (child->getTagName() != uiType.toString())
+            tree.appendChild (juce::ValueTree::fromXml (*child), nullptr);
+        else if (! std::exchange (uiTaken, true))
+            tree.appendChild (qc::readRestoredSideState (*child, [&parameters] (const juce::String& id)
+                                                         { return parameters.getParameter (id) != nullptr; }),
+                              nullptr);
+    }
+    return tree;
 }
 
 void giveMissingParametersTheirDefaults (juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters,
@@ -29,8 +65,6 @@ void giveMissingParametersTheirDefaults (juce::ValueTree& state, juce::AudioProc
     // The framework leaves a parameter that a state does not mention at its current value,
     // and lets a value that is not a finite number through to the parameter. Both get the
     // parameter's default instead, before the migration reads the comb switches.
-    static const juce::Identifier idKey ("id"), valueKey ("value"), paramType ("PARAM");
-
     std::vector<bool> seen ((size_t) all.size(), false);
 
     for (auto child : state)
@@ -41,8 +75,9 @@ void giveMissingParametersTheirDefaults (juce::ValueTree& state, juce::AudioProc
 
         seen[(size_t) parameter->getParameterIndex()] = true;
 
-        if (! child.hasProperty (valueKey) || ! holdsFiniteNumber (child.getProperty (valueKey)))
-            child.setProperty (valueKey, defaultPlainValue (*parameter), nullptr);
+        const auto plain = child.hasProperty (valueKey) ? plainValueOf (child.getProperty (valueKey))
+                                                        : std::numeric_limits<double>::quiet_NaN();
+        child.setProperty (valueKey, std::isnan (plain) ? (double) defaultPlainValue (*parameter) : plain, nullptr);
     }
 
     for (auto* p : all)
@@ -55,6 +90,37 @@ void giveMissingParametersTheirDefaults (juce::ValueTree& state, juce::AudioProc
         child.setProperty (idKey, parameter->paramID, nullptr);
         child.setProperty (valueKey, defaultPlainValue (*parameter), nullptr);
         state.appendChild (child, nullptr);
+    }
+}
+
+// The plain value the state gives each parameter, by parameter index, taken before the
+// framework's tree overwrites them with what it made of them.
+std::vector<float> statedPlainValues (const juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters,
+                                      int parameterCount)
+{
+    std::vector<float> values ((size_t) parameterCount, std::numeric_limits<float>::quiet_NaN());
+    for (auto child : state)
+    {
+        // Like the framework, the first child naming a parameter is the one that counts.
+        auto* parameter = parameters.getParameter (child.getProperty (idKey).toString());
+        if (parameter != nullptr && std::isnan (values[(size_t) parameter->getParameterIndex()]))
+            values[(size_t) parameter->getParameterIndex()] =
+                parameter->getNormalisableRange().snapToLegalValue ((float) (double) child.getProperty (valueKey));
+    }
+    return values;
+}
+
+// The framework sets each parameter from its plain value by the direct conversion, which on
+// a skewed or logarithmic range can move it a few float steps: set again those that moved.
+void restoreExactValues (const std::vector<float>& plainValues, juce::AudioProcessorValueTreeState& parameters,
+                         const juce::Array<juce::AudioProcessorParameter*>& all)
+{
+    for (auto* p : all)
+    {
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p);
+        const auto plain = plainValues[(size_t) p->getParameterIndex()];
+        if (parameter != nullptr && ! std::isnan (plain) && parameters.getRawParameterValue (parameter->paramID)->load() != plain)
+            parameter->setValueNotifyingHost (exactNormalisedValue (*parameter, plain));
     }
 }
 } // namespace
@@ -99,9 +165,11 @@ bool QuorvelCombProcessor::restoreStateInformation (const void* data, int sizeIn
             }
         }
 
-        auto newState = juce::ValueTree::fromXml (*xml);
+        auto newState = restoredTree (*xml, parameters);
         giveMissingParametersTheirDefaults (newState, parameters, getParameters());
+        const auto plainValues = statedPlainValues (newState, parameters, getParameters().size());
         parameters.replaceState (newState);
+        restoreExactValues (plainValues, parameters, getParameters());
 
         if (! hasPerCombDispersers)
             migrateSingleDisperser (setParameterFromState);

@@ -1,5 +1,6 @@
 #include "state/PresetFileRules.h"
 
+#include "engine/LeadingNumber.h"
 #include "state/RegularFile.h"
 #include "state/XmlText.h"
 
@@ -19,13 +20,33 @@ constexpr int temporaryNameReserve = 16;
 
 juce::String makeSaveName (const juce::String& typed, const juce::String& extension)
 {
-    auto name = juce::File::createLegalFileName (removeNonXmlCharacters (typed).trim()).toUpperCase();
+    return holdToSaveNameLength (juce::File::createLegalFileName (removeNonXmlCharacters (typed).trim()).toUpperCase(),
+                                 extension);
+}
 
-    const int limit = maxNameBytes - temporaryNameReserve - (int) extension.getNumBytesAsUTF8();
-    while (name.isNotEmpty() && (int) name.getNumBytesAsUTF8() > limit)
-        name = name.dropLastCharacters (1);
+juce::String holdToSaveNameLength (const juce::String& name, const juce::String& extension)
+{
+    const auto limit = (size_t) (maxNameBytes - temporaryNameReserve - (int) extension.getNumBytesAsUTF8());
 
+    // One pass over the characters: a name from a state may be megabytes long.
+    auto start = name.getCharPointer();
+    auto end = start;
+    size_t bytes = 0;
+    while (! end.isEmpty())
+    {
+        const auto next = bytes + juce::CharPointer_UTF8::getBytesRequiredFor (*end);
+        if (next > limit)
+            return juce::String (start, end);
+        bytes = next;
+        ++end;
+    }
     return name;
+}
+
+double readNumberText (const juce::String& text)
+{
+    const auto utf8 = text.toRawUTF8();
+    return readLeadingNumber (utf8, utf8 + text.getNumBytesAsUTF8());
 }
 
 juce::File fileInFolder (const juce::File& folder, const juce::String& name, const juce::String& extension)
@@ -69,7 +90,7 @@ float readPlainValue (const juce::XmlElement& element, const juce::String& name,
     if (! element.hasAttribute (name))
         return fallback;
 
-    const double value = element.getDoubleAttribute (name);
+    const double value = readNumberText (element.getStringAttribute (name));
     if (! std::isfinite (value))
         return fallback;
 

@@ -12,6 +12,9 @@ namespace qc
 // Empty when nothing usable is left.
 juce::String makeSaveName (const juce::String& typed, const juce::String& extension);
 
+// name cut at a character boundary to the length a saved name may have with that extension.
+juce::String holdToSaveNameLength (const juce::String& name, const juce::String& extension);
+
 // The file "name + extension" directly inside folder, whatever characters name starts with
 // (a leading "~" or dots never lead elsewhere).
 juce::File fileInFolder (const juce::File& folder, const juce::String& name, const juce::String& extension);
@@ -22,6 +25,10 @@ juce::Array<juce::File> listFilesInFolder (const juce::File& folder, const juce:
 
 // Root tag comparison ignoring case.
 bool hasRootTag (const juce::XmlElement& root, const juce::String& tag);
+
+// The number at the start of a text (0 when none), read by our own reader: the framework's
+// would overflow on an exponent of ten digits. An exponent of any length saturates.
+double readNumberText (const juce::String& text);
 
 // A plain parameter value from an attribute. Missing, or not a finite number, gives fallback;
 // a number beyond the float range is held to it (the parameter then snaps it into its range).

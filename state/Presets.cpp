@@ -10,6 +10,8 @@
 #include "state/VoicingText.h"
 #include "state/XmlText.h"
 
+#include <cmath>
+
 namespace keys = qc::sidestate;
 
 namespace
@@ -132,7 +134,9 @@ bool QuorvelCombProcessor::loadPresetFile (const juce::File& file)
         setParameterValueInGesture (id, qc::readPlainValue (*xml, id, fallback));
     }
 
-    if (xml->getIntAttribute ("version", 1) <= 2)
+    // Files from before each comb had its own disperser: version 2 or lower, 1 when absent.
+    const double version = xml->hasAttribute ("version") ? qc::readNumberText (xml->getStringAttribute ("version")) : 1.0;
+    if (! (std::trunc (version) > 2.0))
     {
         const auto setParameterFromPreset = [this] (juce::RangedAudioParameter* parameter, float plainValue)
         { setParameterValueInGesture (parameter->paramID, plainValue); };
@@ -153,8 +157,9 @@ bool QuorvelCombProcessor::loadPresetFile (const juce::File& file)
     }
 
     // A file name may hold what XML cannot carry; the name would spoil every later state.
+    // A hand-edited file may also carry a name of any length: hold it to what a save could write.
     const auto name = xml->hasAttribute ("name") ? xml->getStringAttribute ("name")
                                                  : file.getFileNameWithoutExtension();
-    setPresetName (qc::removeNonXmlCharacters (name).toUpperCase());
+    setPresetName (qc::holdToSaveNameLength (qc::removeNonXmlCharacters (name).toUpperCase(), presetExtension));
     return true;
 }

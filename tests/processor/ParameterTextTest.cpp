@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "processor/ParameterText.h"
+#include "processor/ParameterTextReading.h"
 #include "processor/QuorvelCombProcessor.h"
 
 namespace
@@ -198,6 +199,64 @@ TEST (ParameterText, EveryShownTextReadsBackToItself)
         {
             p.setValueNotifyingHost (p.convertTo0to1 (v));
             checkAt (p, p.getValue());
+        }
+    }
+}
+
+// A typed text is a number (with an optional exponent) and a unit the parameter knows, or
+// one of its words; anything else is refused, and the framework's reader, which cannot
+// refuse, reads it as 0 (snapped into the range).
+TEST (ParameterText, OnlyANumberAndAKnownUnitIsRead)
+{
+    QuorvelCombProcessor processor;
+
+    struct Case
+    {
+        const char* id;
+        const char* typed;
+        std::optional<float> plainValue;
+    };
+    const Case cases[] = {
+        { "freq", "5abc", std::nullopt },
+        { "freq", "0x10", std::nullopt },
+        { "freq", "x999999", std::nullopt },
+        { "freq", "440 Hz Hz", std::nullopt },
+        { "freq", "1e3 Hz", 1000.0f },
+        { "freq", "1E+3", 1000.0f },
+        { "freq", "2.5e-1k", 250.0f },
+        { "freq", "1e", std::nullopt }, // "e" is no unit of a frequency
+        { "freq", "1e99999999999", 3.4028235e38f },
+        { "dispFreq_2", "1,5 kHz", 1500.0f },
+        { "output", "3 dB", 3.0f },
+        { "output", "3 Hz", std::nullopt },
+        { "envDecay", "2 s", 2000.0f },
+        { "envDecay", "2 h", std::nullopt },
+        { "density", "4 combs", 4.0f },
+        { "density", "4.6", 5.0f },
+        { "genome", "1e4", 10000.0f },
+        { "genome", "12 combs", std::nullopt },
+        { "spread", "HARM 20 %", 0.1f },
+        { "spread", "HARM 20 dB", std::nullopt },
+        { "stretch", "x4", 4.0f },
+        { "stretch", "xx4", std::nullopt },
+        { "clip", "soft", 1.0f },
+        { "clip", "1", std::nullopt },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.id) + " <- " + c.typed);
+        auto* p = processor.parameters.getParameter (c.id);
+        ASSERT_NE (p, nullptr);
+        const auto read = readParameterText (*p, c.typed);
+        ASSERT_EQ (read.has_value(), c.plainValue.has_value());
+        if (read)
+        {
+            EXPECT_NEAR (*read, *c.plainValue, 1.0e-3f * std::max (1.0f, std::abs (*c.plainValue)));
+        }
+        else
+        {
+            EXPECT_EQ (p->getValueForText (c.typed), p->convertTo0to1 (0.0f));
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "ProcessorFolderTest.h"
 
 #include "state/FactoryPresets.h"
+#include "state/PresetFileRules.h"
 
 using namespace qctest;
 
@@ -237,6 +238,13 @@ TEST_F (PresetsTest, MinimalFileLoadsDefaults)
     // The root tag is compared ignoring case.
     ASSERT_TRUE (p.loadPresetFile (writeFile ("case.qcomb", "<quorvelcombPRESET name=\"lower\"/>")));
     EXPECT_EQ (p.getPresetName(), "LOWER");
+
+    // A hand-made name of a megabyte is held to what a save could write, and that saves again.
+    const juce::String huge = juce::String::repeatedString ("n", 1 << 20);
+    ASSERT_TRUE (p.loadPresetFile (writeFile ("huge.qcomb", "<QuorvelCombPreset name=\"" + huge + "\"/>")));
+    EXPECT_EQ (p.getPresetName(), qc::holdToSaveNameLength (huge.toUpperCase(), ".qcomb"));
+    EXPECT_LT (p.getPresetName().getNumBytesAsUTF8(), 256u);
+    EXPECT_TRUE (p.savePreset (p.getPresetName()));
 }
 
 TEST_F (PresetsTest, UnreadableFilesChangeNothing)
