@@ -65,7 +65,7 @@ public:
     void releaseResources() override;
     void reset() override;
 
-    //==== Any thread: constants and atomics only, no lock =====================
+    //==== Any thread, without a lock: fixed answers and atomic reads ==========
     const juce::String getName() const override;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
