@@ -6,10 +6,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <memory>
 #include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace
 {
@@ -53,7 +59,8 @@ namespace
     // Argument -1: the instruction set prepare picks; 0, 1, 2: SSE2, AVX2, AVX-512.
     // `modulated`: every sub-block moves each comb's frequency and feedback a
     // little, as an LFO does, so the voices' tuning is worked out anew each time.
-    void runEngine (benchmark::State& state, BlockParameters params, bool modulated = false)
+    // `block`: the samples the host hands over at a time.
+    void runEngine (benchmark::State& state, BlockParameters params, bool modulated = false, int block = subBlock)
     {
         auto engine = std::make_unique<DspEngine>();
         const auto choice = state.range (0);
@@ -75,10 +82,10 @@ namespace
         float left[subBlock], right[subBlock];
         auto oneSecond = [&]
         {
-            for (int b = 0; b < blocksPerIteration; ++b)
+            for (int b = 0; b < blocksPerIteration * subBlock / block; ++b)
             {
-                const float* in = noise.data() + b * subBlock;
-                for (int i = 0; i < subBlock; ++i)
+                const float* in = noise.data() + b * block;
+                for (int i = 0; i < block; ++i)
                 {
                     left[i] = in[i];
                     right[i] = -in[i];
@@ -89,13 +96,15 @@ namespace
                         comb.freq = 220.0f * (1.0f + 0.001f * (float) (b % 50));
                         comb.feedback = 0.8f + 0.002f * (float) (b % 50);
                     }
-                engine->process (left, right, subBlock, params);
+                engine->process (left, right, block, params);
             }
             benchmark::DoNotOptimize (left);
             benchmark::DoNotOptimize (right);
         };
 
-        oneSecond(); // lines filled, smoothing settled
+        // Lines written through once (2.7 s at this rate), smoothing settled.
+        for (int s = 0; s < 3; ++s)
+            oneSecond();
 
         double cpuSeconds = 0.0;
         for (auto _ : state)
@@ -110,13 +119,80 @@ namespace
         state.counters["core_percent"] = 100.0 * cpuSeconds / audioSeconds;
     }
 
+    // What a host waits for when it opens a session: a new engine, its prepare
+    // at the session's rate and its first sub-block at maximum load. Argument:
+    // the sample rate.
+    void prepareAndFirstBlock (benchmark::State& state)
+    {
+#if defined(__GLIBC__)
+        // A fixed threshold: large blocks come fresh from the system every time,
+        // as in a host opening its first instance, not from memory freed by the
+        // last iteration.
+        mallopt (M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+        const auto rate = (double) state.range (0);
+        const BlockParameters params = maximumLoad();
+        for (auto _ : state)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            auto engine = std::make_unique<DspEngine>();
+            engine->prepare (rate, widestSimdLevel());
+            float left[subBlock] {}, right[subBlock] {};
+            left[0] = right[0] = 0.5f;
+            engine->process (left, right, subBlock, params);
+            benchmark::DoNotOptimize (left);
+            const auto end = std::chrono::steady_clock::now();
+            state.SetIterationTime (std::chrono::duration<double> (end - start).count());
+            engine.reset(); // freeing is not part of opening
+        }
+    }
+
+    // The first three seconds after prepare at maximum load, while the voices
+    // write into pages of their lines for the first time.
+    void maximumLoadFromPrepare (benchmark::State& state)
+    {
+        const BlockParameters params = maximumLoad();
+        std::vector<float> noise (subBlock);
+        uint32_t seed = 1;
+        for (auto& x : noise)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            x = 0.25f * ((float) (seed >> 8) / 8388608.0f - 1.0f);
+        }
+
+        double cpuSeconds = 0.0;
+        const int blocks = 3 * (int) sampleRate / subBlock;
+        for (auto _ : state)
+        {
+            auto engine = std::make_unique<DspEngine>();
+            engine->prepare (sampleRate, widestSimdLevel());
+            float left[subBlock], right[subBlock];
+            const double start = threadCpuSeconds();
+            for (int b = 0; b < blocks; ++b)
+            {
+                std::copy (noise.begin(), noise.end(), left);
+                std::copy (noise.begin(), noise.end(), right);
+                engine->process (left, right, subBlock, params);
+            }
+            cpuSeconds += threadCpuSeconds() - start;
+            benchmark::DoNotOptimize (left);
+        }
+        state.counters["core_percent"] = 100.0 * cpuSeconds / (3.0 * (double) state.iterations());
+    }
+
     void defaultState (benchmark::State& state) { runEngine (state, BlockParameters {}); }
     void maximumLoadState (benchmark::State& state) { runEngine (state, maximumLoad()); }
     void modulatedLoadState (benchmark::State& state) { runEngine (state, maximumLoad(), true); }
+    // The host hands over 16 samples at a time.
+    void maximumLoadBlocksOf16 (benchmark::State& state) { runEngine (state, maximumLoad(), false, 16); }
 }
 
 BENCHMARK (defaultState)->ArgName ("simd")->Arg (-1)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (maximumLoadState)->ArgName ("simd")->Arg (-1)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (modulatedLoadState)->ArgName ("simd")->Arg (-1)->Unit (benchmark::kMillisecond);
+
+BENCHMARK (maximumLoadBlocksOf16)->ArgName ("simd")->Arg (-1)->Unit (benchmark::kMillisecond);
+BENCHMARK (maximumLoadFromPrepare)->Unit (benchmark::kMillisecond);
+BENCHMARK (prepareAndFirstBlock)->ArgName ("rate")->Arg (48000)->Arg (96000)->Arg (192000)->UseManualTime()->Unit (benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -62,6 +62,7 @@ list(APPEND QC_SOURCES
   widgets/KeySwitch.cpp
   widgets/SelectorKnob.cpp
   widgets/EnvScreen.cpp
+  widgets/PixelAligned.cpp
   widgets/ScreenGlass.cpp
   widgets/Tube.cpp
 )
@@ -90,5 +91,6 @@ set(QC_ENGINE_SOURCES
   engine/Disperser.cpp
   engine/DisperserStages.cpp
   engine/DspEngine.cpp
+  engine/LineMemory.cpp
   engine/SimdLevel.cpp
 )

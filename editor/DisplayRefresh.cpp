@@ -119,10 +119,11 @@ void QuorvelCombEditor::refresh (double now)
             lfoScreen.reloadShape();
     }
 
+    // Only what moved: the phase dot and level marker, or the envelope after automation.
     if (lfoScreen.isVisible())
-        lfoScreen.repaint();
+        lfoScreen.repaintPlayhead();
     if (envScreen.isVisible())
-        envScreen.repaint();
+        envScreen.repaintChanges();
     for (auto& knob : combKnobs)
         if (knob->isModSlotActive (0) || knob->isModSlotActive (1))
             knob->repaint();

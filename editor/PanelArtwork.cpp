@@ -14,6 +14,9 @@ using PanelLayout::row;
 void text (juce::Graphics& g, const juce::String& s, juce::Colour colour, float height, bool bold,
            juce::Rectangle<float> area, juce::Justification justification)
 {
+    // Most repaints are of a moving part elsewhere on the panel: no text to lay out there.
+    if (! g.clipRegionIntersects (area.expanded (height).getSmallestIntegerContainer()))
+        return;
     g.setColour (colour);
     g.setFont (qcui::getFont (height, bold));
     g.drawText (s, area, justification, false);

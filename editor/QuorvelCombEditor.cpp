@@ -7,6 +7,7 @@
 #include "state/SideStateKeys.h"
 #include "widgets/ImageResources.h"
 #include "widgets/Palette.h"
+#include "widgets/PixelAligned.h"
 
 #include <cmath>
 
@@ -142,7 +143,10 @@ void QuorvelCombEditor::resized()
     }
 
     updateContentTransform();
-    if (! settingSize && getWidth() > 0)
+    // A hidden editor that has been on screen (a minimised host window) keeps the size it is
+    // given; before it was ever shown, a size comes from the window being set up around it,
+    // not from the user or the host.
+    if (! settingSize && getWidth() > 0 && wasOnScreen)
         storeUiScale();
 }
 
@@ -213,6 +217,7 @@ void QuorvelCombEditor::paint (juce::Graphics& g)
 
 void QuorvelCombEditor::paintContent (juce::Graphics& g)
 {
+    wasOnScreen = wasOnScreen || isShowing();
     const float p = g.getInternalContext().getPhysicalPixelScaleFactor();
     if (! panelCache.isValid() || (std::abs (p - panelCacheScale) > 0.01f && ! takingSnapshot))
     {
@@ -231,9 +236,17 @@ void QuorvelCombEditor::paintContent (juce::Graphics& g)
     }
 
     g.setOpacity (1.0f);
-    g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
-    g.drawImage (panelCache, juce::Rectangle<float> (0.0f, 0.0f, (float) PanelLayout::designWidth,
-                                                     (float) PanelLayout::designHeight));
+    if (std::abs (p - panelCacheScale) <= 0.01f)
+    {
+        // Made at this scale: copied pixel for pixel, never resampled.
+        qcui::drawPixelAligned (g, panelCache, {}, panelCacheScale);
+    }
+    else
+    {
+        g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+        g.drawImage (panelCache, juce::Rectangle<float> (0.0f, 0.0f, (float) PanelLayout::designWidth,
+                                                         (float) PanelLayout::designHeight));
+    }
     // The page shown by the controls, so the labels never disagree with them.
     PanelArtwork::paintDynamic (g, shownComb, shownModPage == 1);
 }

@@ -156,6 +156,7 @@ private:
     juce::Image snapshot;
     bool liveResizing = false;
     bool settingSize = true;
+    bool wasOnScreen = false;      // painted on screen at least once; sizes before that are not the user's
     bool takingSnapshot = false;
     int shownModPage = -1;         // the page whose controls are visible
     bool continuousEditOpen = false; // an LFO drag or voicing stroke began here and has not ended

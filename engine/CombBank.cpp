@@ -117,7 +117,8 @@ void CombBank::prepare (double newSampleRate)
         length *= 2;
     mask = length - 1;
 
-    lines.assign ((size_t) lineStride() * (size_t) voices, 0.0f);
+    // Sized to this rate: a block from a higher rate goes back to the system.
+    lines.resize ((size_t) lineStride() * (size_t) voices);
     for (int i = 0; i < voices; ++i)
     {
         writeIndex[(size_t) i] = 0;
@@ -160,10 +161,9 @@ void CombBank::clear() noexcept
     dirty = true;
 }
 
+// The lines keep their old samples: a forgotten voice never reads them.
 void CombBank::reset() noexcept
 {
-    std::fill (lines.begin(), lines.end(), 0.0f);
-
     clear();
 }
 

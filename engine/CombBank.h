@@ -3,11 +3,11 @@
 #include "engine/CombBankRules.h"
 #include "engine/CombSettings.h"
 #include "engine/DspMath.h"
+#include "engine/LineMemory.h"
 #include "engine/SimdLevel.h"
 
 #include <array>
 #include <cstdint>
-#include <vector>
 
 // One comb: 16 tuned feedback delay voices with their loop filters and the
 // mutations that act inside the loops or on the comb's output. Processes a
@@ -97,8 +97,9 @@ private:
     // Voices, one array entry per voice.
     // The voices' delay lines one after another, each mask + 1 samples and a
     // copy of its first three past its end (so four taps are always side by
-    // side), padded to keep every line's start 16-byte aligned.
-    std::vector<float> lines;
+    // side), padded to keep every line's start 16-byte aligned. Never cleared:
+    // a voice reads nothing older than what it wrote since it was last forgotten.
+    LineMemory lines;
     int32_t lineStride() const noexcept { return mask + 1 + 4; }
     alignas (64) VoiceInts writeIndex {};
     alignas (64) VoiceInts filledCount {};

@@ -9,8 +9,11 @@ state header followed by the parameter tree's XML. Parameters that the tree leav
 take their defaults on restore.
 
 Usage: standalone-settings.py <settings file> [--ui-scale S] [--mod-page 0|1]
+       standalone-settings.py <settings file> --print-ui-scale
+(the second form prints the "uiScale" of the state the application saved, or "none")
 """
 import argparse
+import re
 import struct
 from xml.sax.saxutils import quoteattr
 
@@ -26,6 +29,23 @@ def framework_base64(data: bytes) -> str:
     return f"{len(data)}.{chars}"
 
 
+def framework_base64_decode(text: str) -> bytes:
+    size, _, chars = text.partition(".")
+    value = 0
+    for i, c in enumerate(chars):
+        value |= ALPHABET.index(c) << (6 * i)
+    return value.to_bytes(int(size) + 8, "little")[: int(size)]
+
+
+def saved_ui_scale(settings_file: str) -> str:
+    with open(settings_file, encoding="utf-8") as f:
+        found = re.search(r'name="filterState" val="([^"]*)"', f.read())
+    if not found:
+        return "none"
+    scale = re.search(rb'uiScale="([^"]*)"', framework_base64_decode(found.group(1)))
+    return scale.group(1).decode() if scale else "none"
+
+
 def state_block(ui_scale: float, mod_page: int) -> bytes:
     ui = (f'<UI uiScale="{ui_scale!r}" modPage="{mod_page}" presetName="INIT" comb="0"'
           ' lock_mix="1" lock_mix_2="1" lock_mix_3="1"/>')
@@ -38,7 +58,11 @@ def main() -> None:
     parser.add_argument("settings_file")
     parser.add_argument("--ui-scale", type=float, default=1.0)
     parser.add_argument("--mod-page", type=int, choices=(0, 1), default=0)
+    parser.add_argument("--print-ui-scale", action="store_true")
     args = parser.parse_args()
+    if args.print_ui_scale:
+        print(saved_ui_scale(args.settings_file))
+        return
 
     encoded = framework_base64(state_block(args.ui_scale, args.mod_page))
     with open(args.settings_file, "w", encoding="utf-8") as out:

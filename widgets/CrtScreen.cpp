@@ -4,6 +4,7 @@
 #include "widgets/CombResponse.h"
 #include "widgets/Fonts.h"
 #include "widgets/LayeredStroke.h"
+#include "widgets/PixelAligned.h"
 #include "widgets/Palette.h"
 #include "widgets/ScreenPlot.h"
 
@@ -103,9 +104,12 @@ void CrtScreen::beginSweep()
 void CrtScreen::setInfo (const juce::String& frequencyText, const juce::String& combText,
                          const juce::String& mutationText)
 {
+    if (frequencyText == frequencyLine && combText == combLine && mutationText == mutationLine)
+        return;
     frequencyLine = frequencyText;
     combLine = combText;
     mutationLine = mutationText;
+    shownTextKey = {};
 }
 
 void CrtScreen::setTime (double seconds)
@@ -116,7 +120,71 @@ void CrtScreen::setTime (double seconds)
         computeResponse (time);
         dirty = false;
     }
-    repaint();
+    repaintMovingParts();
+}
+
+juce::String CrtScreen::textKey()
+{
+    if (shownTextKey.isEmpty() || keyInsets[0] != infoRightInset || keyInsets[1] != infoLeftInset)
+    {
+        keyInsets[0] = infoRightInset;
+        keyInsets[1] = infoLeftInset;
+        shownTextKey = frequencyLine + "|" + combLine + "|" + mutationLine + "|" + juce::String (infoRightInset) + "|"
+                       + juce::String (infoLeftInset);
+    }
+    return shownTextKey;
+}
+
+juce::Rectangle<int> CrtScreen::scanBarArea() const
+{
+    const float u = (float) std::fmod (40.0 * time, (double) getHeight() + 60.0);
+    return juce::Rectangle<float> (0.0f, u - 60.0f, (float) getWidth(), 60.0f).getSmallestIntegerContainer().expanded (0, 1);
+}
+
+void CrtScreen::repaintMovingParts()
+{
+    const auto sweep = sweepAt (time - sweepStart);
+    const auto scanBar = scanBarArea();
+    const bool settled = sweep.reveal >= 1.0f && sweep.flash <= 0.0f && ! bypassed && ! showVoicing
+                         && curveImage.isValid() && headerStrip.image.isValid() && textKey() == headerKey
+                         && ! curveValues.empty() && curveValues.size() == response.size();
+    if (! settled)
+    {
+        shownScanBar = scanBar;
+        repaint();
+        return;
+    }
+
+    // The curve flickers as a whole and drifts; it is repainted band by band where it was
+    // shown and where it is now (the strokes' glow and the brightest part of the fill below
+    // them), so the empty screen above the curve and the faint bottom of the fill, whose
+    // flicker moves it by a level or two, are left alone.
+    const ScreenPlot plot ((float) getWidth(), (float) getHeight());
+    constexpr int bands = 24;
+    const int count = (int) curveValues.size();
+    for (int b = 0; b < bands; ++b)
+    {
+        const int first = b * (count - 1) / bands, last = (b + 1) * (count - 1) / bands;
+        float top = plot.bottom, lowest = plot.y;
+        for (int i = first; i <= last; ++i)
+            for (const auto* values : { &curveValues, &response })
+            {
+                const float y = plot.levelToY ((*values)[(size_t) i]);
+                top = std::min (top, y);
+                lowest = std::max (lowest, y);
+            }
+        const float left = plot.pointX (first, count), right = plot.pointX (last, count);
+        repaint (juce::Rectangle<float>::leftTopRightBottom (left - 5.0f, top - 5.0f, right + 5.0f,
+                                                           std::min (lowest + 16.0f, plot.bottom + 5.0f))
+                     .getSmallestIntegerContainer());
+    }
+
+    repaint (headerStrip.area.getSmallestIntegerContainer().expanded (1));
+    if (mutationLine.isNotEmpty())
+        repaint (mutationStrip.area.getSmallestIntegerContainer().expanded (1));
+    repaint (shownScanBar);
+    repaint (scanBar);
+    shownScanBar = scanBar;
 }
 
 void CrtScreen::computeResponse (double seconds)
@@ -331,7 +399,7 @@ void CrtScreen::paint (juce::Graphics& g)
     const float flicker = (float) (0.93 + 0.07 * std::sin (47.0 * time) * std::sin (13.0 * time));
 
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.drawImage (baseImage, bounds);
+    drawLayer (g, baseImage, bounds, imageScale);
 
     if (sweep.reveal < 1.0f)
     {
@@ -351,7 +419,7 @@ void CrtScreen::paint (juce::Graphics& g)
                 strokeResponse (oldCurveImage, s, oldResponse, 1.0f, 0.22f);
             }
             g.setOpacity (flicker);
-            g.drawImage (oldCurveImage, bounds);
+            drawLayer (g, oldCurveImage, bounds, s);
             g.setOpacity (1.0f);
         }
 
@@ -360,7 +428,7 @@ void CrtScreen::paint (juce::Graphics& g)
         else
             sweepLayer.clear (sweepLayer.getBounds());
         strokeResponse (sweepLayer, s, response, sweep.reveal, flicker);
-        g.drawImage (sweepLayer, bounds);
+        drawLayer (g, sweepLayer, bounds, s);
         curveValues.clear();
     }
     else
@@ -370,7 +438,7 @@ void CrtScreen::paint (juce::Graphics& g)
         if (! curveImageFits (s))
             buildCurveImage (s);
         g.setOpacity (flicker);
-        g.drawImage (curveImage, bounds);
+        drawLayer (g, curveImage, bounds, curveScale);
         g.setOpacity (1.0f);
     }
 
@@ -380,21 +448,20 @@ void CrtScreen::paint (juce::Graphics& g)
     if (sweep.reveal < 1.0f)
         paintSweepBeam (g, sweep.reveal);
 
-    const auto key = frequencyLine + "|" + combLine + "|" + mutationLine + "|" + juce::String (infoRightInset) + "|"
-                     + juce::String (infoLeftInset);
+    const auto key = textKey();
     if (key != headerKey || ! headerStrip.image.isValid() || std::abs (s - headerScale) > 0.01f || ! sameSize (headerSize, *this))
     {
         headerKey = key;
         buildTextStrips (s);
     }
     g.setOpacity (flicker);
-    g.drawImage (headerStrip.image, headerStrip.area);
+    drawLayer (g, headerStrip.image, headerStrip.area, headerScale);
     g.setOpacity (1.0f);
-    g.drawImage (footerStrip.image, footerStrip.area);
+    drawLayer (g, footerStrip.image, footerStrip.area, headerScale);
     if (mutationLine.isNotEmpty())
     {
         g.setOpacity (flicker * (float) (0.6 + 0.3 * std::sin (4.0 * time)));
-        g.drawImage (mutationStrip.image, mutationStrip.area);
+        drawLayer (g, mutationStrip.image, mutationStrip.area, headerScale);
     }
     g.setOpacity (1.0f);
 
@@ -405,7 +472,7 @@ void CrtScreen::paint (juce::Graphics& g)
         paintBypassPlate (g);
 
     paintScanBar (g);
-    g.drawImage (glassImage, bounds);
+    drawLayer (g, glassImage, bounds, imageScale);
 }
 
 void CrtScreen::paintVoicing (juce::Graphics& g, float flicker) const

@@ -68,6 +68,12 @@ private:
     void paintBypassPlate (juce::Graphics& g) const;
     void paintScanBar (juce::Graphics& g) const;
     bool curveImageFits (float scale) const;
+    // What changes from one display tick to the next while nothing else does: the strokes of
+    // the flickering curve, the flickering texts and the scan bar where it was and where it is.
+    void repaintMovingParts();
+    // The texts and insets the strips are drawn from (kept until a text changes).
+    juce::String textKey();
+    juce::Rectangle<int> scanBarArea() const;
 
     juce::Image baseImage, glassImage;
     float imageScale = 0.0f;
@@ -95,6 +101,9 @@ private:
     bool dirty = true;
 
     juce::String frequencyLine, combLine, mutationLine;
+    juce::Rectangle<int> shownScanBar;
+    juce::String shownTextKey;
+    float keyInsets[2] {};
     juce::Random random;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CrtScreen)

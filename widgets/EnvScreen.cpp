@@ -34,6 +34,45 @@ void EnvScreen::setParameters (juce::RangedAudioParameter* attack, juce::RangedA
     repaint();
 }
 
+EnvScreen::Shown EnvScreen::currentPicture() const
+{
+    Shown now;
+    for (int i = 0; i < 4; ++i)
+        now.values[(size_t) i] = valueOf (i);
+    now.midi = hasMidi ? hasMidi() : true;
+    if (const auto x = markerX())
+        now.marker = juce::Point<float> (*x, plotArea().getBottom() - getLevel() * plotArea().getHeight());
+    return now;
+}
+
+juce::Rectangle<int> EnvScreen::markerArea (juce::Point<float> marker) const
+{
+    const auto plot = plotArea();
+    const juce::Rectangle<float> column ((float) (int) marker.x, plot.getY(), 1.0f, plot.getHeight());
+    return column.getUnion (juce::Rectangle<float> (5.0f, 5.0f).withCentre (marker))
+        .getSmallestIntegerContainer()
+        .expanded (1);
+}
+
+void EnvScreen::repaintChanges()
+{
+    const auto now = currentPicture();
+    if (now == shown)
+        return;
+    if (now.values != shown.values || now.midi != shown.midi)
+    {
+        repaint();
+    }
+    else
+    {
+        if (shown.marker)
+            repaint (markerArea (*shown.marker));
+        if (now.marker)
+            repaint (markerArea (*now.marker));
+    }
+    shown = now;
+}
+
 float EnvScreen::valueOf (int index) const
 {
     auto* p = parameters[(size_t) index];

@@ -30,6 +30,11 @@ public:
     void setParameters (juce::RangedAudioParameter* attack, juce::RangedAudioParameter* decay,
                         juce::RangedAudioParameter* sustain, juce::RangedAudioParameter* release);
 
+    // Called at the display rate: repaints the whole screen when the envelope or the caption
+    // changed (automation, undo, the first note), only the marker's old and new places when
+    // just the marker moved, and nothing when the picture is unchanged.
+    void repaintChanges();
+
     // The parameter's text in capitals without blanks; empty for a null slot.
     juce::String valueText (int index) const;
 
@@ -97,6 +102,19 @@ private:
     int hoverHandle = -1;
     int dragHandle = -1;
     std::array<float, 4> startValues {};
+
+    // What the last repaint request showed: the four values, whether a note has arrived,
+    // and where the marker stood.
+    struct Shown
+    {
+        std::array<float, 4> values { -1.0f, -1.0f, -1.0f, -1.0f };
+        bool midi = false;
+        std::optional<juce::Point<float>> marker;
+        bool operator== (const Shown& o) const { return values == o.values && midi == o.midi && marker == o.marker; }
+    };
+    Shown shown;
+    Shown currentPicture() const;
+    juce::Rectangle<int> markerArea (juce::Point<float> marker) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EnvScreen)
 };

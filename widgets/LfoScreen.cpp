@@ -4,6 +4,7 @@
 #include "widgets/ScreenGlass.h"
 
 #include <cmath>
+#include <limits>
 
 namespace qcui
 {
@@ -459,6 +460,27 @@ void LfoScreen::mouseDoubleClick (const juce::MouseEvent& e)
         pts.insert (at, { u, v, 0.0f });
     }
     notifyShapeChanged();
+}
+
+void LfoScreen::repaintPlayhead()
+{
+    const float p = getPhase ? getPhase() : std::numeric_limits<float>::quiet_NaN();
+    const float phase = std::isfinite (p) ? juce::jlimit (0.0f, 1.0f, p) : -1.0f;
+    if (phase == shownPhase)
+        return;
+    shownPhase = phase;
+    repaint (shownPlayhead);
+    shownPlayhead = phase >= 0.0f ? playheadArea (phase) : juce::Rectangle<int>();
+    repaint (shownPlayhead);
+}
+
+juce::Rectangle<int> LfoScreen::playheadArea (float phase) const
+{
+    const auto plot = plotArea();
+    const juce::Rectangle<float> column ((float) (int) (plot.getX() + phase * plot.getWidth()), plot.getY(), 1.0f,
+                                         plot.getHeight());
+    const auto dot = juce::Rectangle<float> (5.0f, 5.0f).withCentre (toScreen (phase, shape.valueAt (phase)));
+    return column.getUnion (dot).getSmallestIntegerContainer().expanded (1);
 }
 
 void LfoScreen::updateLayers (float scale)

@@ -33,6 +33,9 @@ public:
 
     // Takes the stored shape (or the default one) without handing it back.
     void reloadShape();
+    // Called at the display rate: repaints the playhead where it was and where it is now,
+    // and nothing while the phase stands still.
+    void repaintPlayhead();
 
     // Geometry, in local coordinates.
     juce::Rectangle<float> plotArea() const;
@@ -73,6 +76,8 @@ private:
     };
 
     void updateLayers (float scale);
+    // The column and dot of the playhead at a phase, with a pixel around them.
+    juce::Rectangle<int> playheadArea (float phase) const;
     void drawGlass (juce::Graphics&) const;
     void drawOverGlass (juce::Graphics&) const;
 
@@ -88,6 +93,8 @@ private:
     float dragStartCurve = 0.0f;
     bool gestureOpen = false;
     Layers layers;
+    float shownPhase = -1.0f;
+    juce::Rectangle<int> shownPlayhead;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LfoScreen)
 };

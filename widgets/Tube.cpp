@@ -2,6 +2,7 @@
 
 #include "widgets/ImageResources.h"
 #include "widgets/Palette.h"
+#include "widgets/PixelAligned.h"
 
 #include <algorithm>
 #include <cmath>
@@ -179,8 +180,12 @@ void Tube::tick (double t)
         paintedFrame = frameIndex;
         needsPaint = true;
     }
-    if (needsPaint)
+    // Between kicks nothing is drawn outside the glass, so only the glass is repainted; the
+    // tick that ends a kick repaints the whole tube to clear the arcs.
+    if (needsPaint && (kick > 0.0f || kickWasActive))
         repaint();
+    else if (needsPaint)
+        repaint (g.getSmallestIntegerContainer());
     kickWasActive = kick > 0.0f;
 }
 
@@ -329,8 +334,40 @@ void Tube::drawGlass (juce::Graphics& g, juce::Rectangle<float> glassBox)
     }
 
     g.setOpacity (1.0f);
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.drawImage (glassCache, glassBox, juce::RectanglePlacement::stretchToFit);
+    drawPixelAligned (g, glassCache, glassBox.getTopLeft(), glassScale);
+}
+
+juce::Rectangle<int> Tube::visibleBounds (const juce::Image& frame, int index)
+{
+    const juce::Point<int> size (frame.getWidth(), frame.getHeight());
+    if (size != frameBoundsSize)
+    {
+        frameBoundsSize = size;
+        frameBounds.clear();
+    }
+    if (index < 0 || index > 4096)
+        return frame.getBounds();
+    if ((size_t) index >= frameBounds.size())
+        frameBounds.resize ((size_t) index + 1);
+    auto& bounds = frameBounds[(size_t) index];
+    if (! bounds.isEmpty())
+        return bounds;
+
+    if (! frame.hasAlphaChannel())
+        return bounds = frame.getBounds();
+    const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readOnly);
+    int left = size.x, right = -1, top = size.y, bottom = -1;
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x)
+            if (pixels.getPixelColour (x, y).getAlpha() != 0)
+            {
+                left = std::min (left, x);
+                right = std::max (right, x);
+                top = std::min (top, y);
+                bottom = std::max (bottom, y);
+            }
+    bounds = right < 0 ? juce::Rectangle<int> (0, 0, 1, 1) : juce::Rectangle<int>::leftTopRightBottom (left, top, right + 1, bottom + 1);
+    return bounds;
 }
 
 void Tube::drawSpecimen (juce::Graphics& g, juce::Rectangle<float> glassBox, float kick)
@@ -404,7 +441,9 @@ void Tube::drawSpecimen (juce::Graphics& g, juce::Rectangle<float> glassBox, flo
             // Clipping to the strip's own footprint first keeps the clip a list of rectangles, so the
             // renderer intersects a few rows per strip instead of the whole glass.
             juce::Graphics::ScopedSaveState stripState (g);
-            g.reduceClipRegion (part.getBounds().toFloat().transformedBy (placement).expanded (2.0f)
+            // A whole frame is clipped to its visible pixels: the empty rest would blend nothing.
+            const auto drawn = whole && ! still ? visibleBounds (part, frameIndex) : part.getBounds();
+            g.reduceClipRegion (drawn.toFloat().transformedBy (placement).expanded (2.0f)
                                     .getSmallestIntegerContainer());
             g.drawImageTransformed (part, placement);
         }

@@ -61,6 +61,8 @@ struct QuorvelCombEditorTestAccess
     static bool refreshRunning (const E& e) { return e.isTimerRunning(); }
     static void timerCallback (E& e) { e.timerCallback(); }
     static double lastGenerateTime (const E& e) { return e.lastGenerateTime; }
+    static void setLastGenerateTime (E& e, double t) { e.lastGenerateTime = t; }
+    static bool wasOnScreen (const E& e) { return e.wasOnScreen; }
     static bool drawMode (const E& e) { return e.drawMode; }
     static const juce::Image& panelCache (const E& e) { return e.panelCache; }
     static float panelCacheScale (const E& e) { return e.panelCacheScale; }

@@ -49,12 +49,26 @@ TEST_F (EditorWindow, ResizeLimitsAspectAndHiddenResize)
     EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio(), 1240.0 / 723.0);
     EXPECT_TRUE (editor->isResizable());
 
-    // Not on screen: rescaled at once and remembered, no snapshot involved.
+    // Never on screen yet: a window being set up around the editor sizes it; rescaled at
+    // once, but that size is not the user's and is not remembered.
+    editor->setSize (1234, 720);
+    EXPECT_FALSE (Access::liveResizing (*editor));
+    EXPECT_FLOAT_EQ (Access::content (*editor).getTransform().mat00, 1234.0f / 1240.0f);
+    EXPECT_TRUE (processor->getUiProperty ("uiScale", {}).isVoid());
+
+    // Shown once, then hidden (a minimised host window): rescaled at once and remembered,
+    // no snapshot involved.
+    editor->setSize (1240, 723);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    ASSERT_TRUE (runMessagesUntil ([&] { return Access::wasOnScreen (*editor); }));
+    editor->setVisible (false);
     editor->setSize (1550, 904);
     EXPECT_FALSE (Access::liveResizing (*editor));
     EXPECT_FLOAT_EQ (Access::content (*editor).getTransform().mat00, 1.25f);
     EXPECT_DOUBLE_EQ ((double) processor->getUiProperty ("uiScale", {}), (double) (1550.0f / 1240.0f));
     EXPECT_EQ (Access::content (*editor).getBounds(), juce::Rectangle<int> (0, 0, 1240, 723));
+    editor->removeFromDesktop();
 }
 
 TEST_F (EditorWindow, LiveResizeShowsOneSnapshotAndSettles)

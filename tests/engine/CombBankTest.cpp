@@ -454,6 +454,16 @@ TEST (CombBank, HitRightAfterPrepareOrClearRingsLikeALaterOne)
         run (*used, noiseIn, s);
         used->clear();
         EXPECT_EQ (run (*used, first, s), run (*preparedBank(), first, s)) << c.freq;
+
+        // The same after a reset, or a new prepare at the same rate (the output
+        // stage cleared too), which leave the old samples in the lines.
+        run (*used, noiseIn, s);
+        used->reset();
+        EXPECT_EQ (run (*used, first, s), run (*preparedBank(), first, s)) << c.freq;
+        run (*used, noiseIn, s);
+        used->prepare (sr);
+        used->clear();
+        EXPECT_EQ (run (*used, first, s), run (*preparedBank(), first, s)) << c.freq;
     }
 }
 

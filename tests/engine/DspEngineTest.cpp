@@ -528,3 +528,39 @@ TEST (DspEngine, RandomCornerSettingsStayFiniteAndBounded)
         }
     }
 }
+
+#if defined(__linux__)
+#include <fstream>
+#endif
+
+TEST (DspEngine, MemoryFollowsTheSampleRate)
+{
+#if defined(__linux__)
+    // What the process holds in memory, as the system counts it.
+    auto residentBytes = []
+    {
+        std::ifstream statm ("/proc/self/statm");
+        double total = 0.0, resident = 0.0;
+        statm >> total >> resident;
+        return resident * 4096.0;
+    };
+
+    auto bytesHeldAfter = [&] (std::initializer_list<double> rates)
+    {
+        const double before = residentBytes();
+        auto engine = std::make_unique<DspEngine>();
+        for (const double rate : rates)
+            engine->prepare (rate);
+        return residentBytes() - before;
+    };
+
+    const double fresh48 = bytesHeldAfter ({ 48000.0 });
+    const double fresh192 = bytesHeldAfter ({ 192000.0 });
+    EXPECT_GT (fresh48, 20.0e6); // the lines are what the engine holds
+    EXPECT_GT (fresh192, 3.0 * fresh48);
+    EXPECT_LE (bytesHeldAfter ({ 192000.0, 48000.0 }), 1.1 * fresh48);
+    EXPECT_LE (bytesHeldAfter ({ 48000.0, 96000.0, 44100.0, 192000.0 }), 1.1 * fresh192);
+#else
+    GTEST_SKIP() << "reads the resident size from /proc";
+#endif
+}

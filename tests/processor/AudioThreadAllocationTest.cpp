@@ -193,5 +193,18 @@ TEST (AudioThreadAllocation, ProcessBlockAllocatesNothing)
     for (int i = 0; i < 10; ++i) // back on: clear, then fade in
         runStep ({ &stereo, i % 2 == 0 ? &longSysex : &releases, 0.0f });
 
+    // A new rate (the delay lines change size) and back, each prepared off the
+    // audio thread, then a reset and playback.
+    for (const double rate : { 192000.0, 44100.0 })
+    {
+        h->setRateAndBufferSizeDetails (rate, 150);
+        h->prepareToPlay (rate, 150);
+        for (const auto& s : steps)
+            runStep (s);
+        total += allocationsDuring ([&] { h->reset(); });
+        for (const auto& s : steps)
+            runStep (s);
+    }
+
     EXPECT_EQ (total, 0);
 }

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace qcui
+{
+// Draws a cached layer that was made at `scale` device pixels per logical pixel with its
+// top-left corner at `topLeft` (logical coordinates): one layer pixel to one device pixel,
+// at a whole-pixel position. The renderer then copies and blends rows instead of
+// resampling the layer. Leaves the context at low resampling quality.
+void drawPixelAligned (juce::Graphics& g, const juce::Image& layer, juce::Point<float> topLeft, float scale);
+
+// Draws a layer made at `scale` over `area`: pixel for pixel when the layer is exactly the
+// area's device-pixel size, otherwise stretched over it at low resampling quality.
+void drawLayer (juce::Graphics& g, const juce::Image& layer, juce::Rectangle<float> area, float scale);
+} // namespace qcui
