@@ -3,7 +3,9 @@
 #include "widgets/Fonts.h"
 #include "widgets/ScreenGlass.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace qcui
@@ -84,6 +86,20 @@ namespace
     // of thousands of path fills.
     constexpr int separateDotLimit = 64;
 
+    // In a shape denser than the screen's columns, the points' dots overlap into one band of
+    // the ring's colour, their dark centres hidden under their neighbours' rings. The band is
+    // drawn as solid discs (the ring's outer size) a few pixels apart: the same band from a
+    // fraction of the stamps.
+    constexpr float denseDotSize = 8.4f;
+    constexpr float denseDotSpacing = 3.0f;
+
+    // The glow's opacity that, one dot every denseDotSpacing pixels, builds up the band's edge
+    // as thickly as a glow of the given opacity did one dot per pixel.
+    float denseGlowAlpha (float alpha)
+    {
+        return 1.0f - std::pow (1.0f - alpha, denseDotSpacing);
+    }
+
     // The cells (of cellsPerPixel per design pixel, whatever the display scale) that already
     // hold a dot. A stored shape may have thousands of points on a screen two hundred pixels
     // wide; each cell gets one dot, as more could not be told apart. The points of an
@@ -102,8 +118,7 @@ namespace
         // False when a dot already sits in the cell.
         bool claim (juce::Point<float> position)
         {
-            const auto x = (int) std::floor ((position.x - origin.x) * scale);
-            const auto y = (int) std::floor ((position.y - origin.y) * scale);
+            const auto [x, y] = cellOf (position);
             if (x < 0 || y < 0 || x >= width || y >= height)
                 return true;
             const auto cell = (size_t) (y * width + x);
@@ -113,12 +128,49 @@ namespace
             return true;
         }
 
+        // True when a dot sits in the position's cell or in one next to it.
+        bool nearTaken (juce::Point<float> position) const
+        {
+            const auto [cx, cy] = cellOf (position);
+            if (cx >= 0 && cy >= 0 && cx < width && cy < height && taken[(size_t) (cy * width + cx)])
+                return true;
+            for (int y = juce::jmax (0, cy - 1); y <= juce::jmin (height - 1, cy + 1); ++y)
+                for (int x = juce::jmax (0, cx - 1); x <= juce::jmin (width - 1, cx + 1); ++x)
+                    if (taken[(size_t) (y * width + x)])
+                        return true;
+            return false;
+        }
+
     private:
+        std::pair<int, int> cellOf (juce::Point<float> position) const
+        {
+            return { (int) std::floor ((position.x - origin.x) * scale), (int) std::floor ((position.y - origin.y) * scale) };
+        }
+
         juce::Point<float> origin;
         float scale;
         int width, height;
         std::vector<bool> taken;
     };
+
+    using Dots = std::vector<std::pair<juce::Point<float>, bool>>;
+
+    // Of a dense shape's points in order, those no later point lies next to: each ends a run
+    // of the band and shows whole, as the last of a run of ordinary dots does. The active
+    // points come too.
+    Dots bandEnds (const Dots& dots, juce::Rectangle<float> area)
+    {
+        PixelMask later (area, 1.0f / denseDotSpacing);
+        Dots ends;
+        for (auto dot = dots.rbegin(); dot != dots.rend(); ++dot)
+        {
+            if (dot->second || ! later.nearTaken (dot->first))
+                ends.push_back (*dot);
+            later.claim (dot->first);
+        }
+        std::reverse (ends.begin(), ends.end());
+        return ends;
+    }
 
     // One layer of a dot's look: a filled disc, or its outline when ring is above 0.
     struct DotLayer
@@ -141,29 +193,135 @@ namespace
         }
     }
 
-    // Source-over of the stamp at (left, top) into the image, both premultiplied ARGB.
-    void stampInto (juce::Image::BitmapData& target, const juce::Image::BitmapData& stamp, int left, int top)
+    // A dot's look drawn once, with each row's covered span and the opaque run inside it,
+    // so stamping skips the empty corners and copies the opaque middle without blending.
+    // Its translucent pixels go over what is already there, or under it when underneath is
+    // set: then every glow lies below every disc, as if all glows were drawn first.
+    class DotStamp
     {
-        const int x0 = juce::jmax (0, -left), x1 = juce::jmin (stamp.width, target.width - left);
-        const int y0 = juce::jmax (0, -top), y1 = juce::jmin (stamp.height, target.height - top);
-        for (int y = y0; y < y1; ++y)
+    public:
+        DotStamp (const juce::Image& look, bool underneath)
+            : image (look), pixels (image, juce::Image::BitmapData::readOnly), under (underneath)
         {
-            auto* out = reinterpret_cast<juce::PixelARGB*> (target.getPixelPointer (left + x0, top + y));
-            const auto* in = reinterpret_cast<const juce::PixelARGB*> (stamp.getPixelPointer (x0, y));
-            for (int x = x0; x < x1; ++x, ++out, ++in)
+            for (int y = 0; y < pixels.height; ++y)
             {
-                if (const auto alpha = in->getAlpha(); alpha == 255)
-                    *out = *in;
-                else if (alpha != 0)
-                    out->blend (*in);
+                Row row { pixels.width, 0, 0, 0 };
+                for (int x = 0; x < pixels.width; ++x)
+                {
+                    if (at (x, y)->getAlpha() == 0)
+                        continue;
+                    row.begin = juce::jmin (row.begin, x);
+                    row.end = x + 1;
+                }
+                // The longest run of opaque pixels.
+                for (int x = row.begin, run = row.begin; x < row.end; ++x)
+                {
+                    if (at (x, y)->getAlpha() != 255)
+                        run = x + 1;
+                    else if (x + 1 - run > row.opaqueEnd - row.opaqueBegin)
+                        row.opaqueBegin = run, row.opaqueEnd = x + 1;
+                }
+                rows.push_back (row);
             }
         }
+
+        // Source-over at (left, top) into the image, both premultiplied ARGB.
+        void into (juce::Image::BitmapData& target, int left, int top) const
+        {
+            const int y0 = juce::jmax (0, -top), y1 = juce::jmin (pixels.height, target.height - top);
+            for (int y = y0; y < y1; ++y)
+            {
+                const auto& row = rows[(size_t) y];
+                const int x0 = juce::jmax (row.begin, -left), x1 = juce::jmin (row.end, target.width - left);
+                if (x0 >= x1)
+                    continue;
+                auto* out = reinterpret_cast<juce::PixelARGB*> (target.getPixelPointer (left + x0, top + y));
+                const int o0 = juce::jlimit (x0, x1, row.opaqueBegin), o1 = juce::jlimit (o0, x1, row.opaqueEnd);
+                blend (out, x0, y, x0, o0);
+                std::memcpy (out + (o0 - x0), at (o0, y), (size_t) (o1 - o0) * sizeof (juce::PixelARGB));
+                blend (out, x0, y, o1, x1);
+            }
+        }
+
+    private:
+        struct Row
+        {
+            int begin, end, opaqueBegin, opaqueEnd;
+        };
+
+        const juce::PixelARGB* at (int x, int y) const
+        {
+            return reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (x, y));
+        }
+
+        // Stamp pixels x0 to x1 of row y; out holds stamp pixel first.
+        void blend (juce::PixelARGB* out, int first, int y, int x0, int x1) const
+        {
+            for (int x = x0; x < x1; ++x)
+            {
+                const auto* in = at (x, y);
+                if (const auto alpha = in->getAlpha(); alpha == 255)
+                {
+                    out[x - first] = *in;
+                }
+                else if (alpha != 0 && ! under)
+                {
+                    out[x - first].blend (*in);
+                }
+                else if (alpha != 0 && out[x - first].getAlpha() != 255)
+                {
+                    auto below = *in;
+                    below.blend (out[x - first]);
+                    out[x - first] = below;
+                }
+            }
+        }
+
+        juce::Image image;
+        juce::Image::BitmapData pixels;
+        bool under;
+        std::vector<Row> rows;
+    };
+
+    // Dots of one look stamped into a layer; their translucent parts go under what earlier
+    // passes left when glowsUnder is set.
+    struct DotPass
+    {
+        const Dots& dots;
+        std::initializer_list<DotLayer> look;
+        bool glowsUnder = false;
+    };
+
+    // The passes' inactive dots in order, stamped at whole physical pixels into one layer.
+    void stampDots (juce::Graphics& g, float scale, juce::Rectangle<int> bounds, std::initializer_list<DotPass> passes)
+    {
+        juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) bounds.getWidth() * scale),
+                           juce::roundToInt ((float) bounds.getHeight() * scale), true, juce::SoftwareImageType());
+        for (const auto& pass : passes)
+        {
+            float extent = 0.0f;
+            for (const auto& layer : pass.look)
+                extent = juce::jmax (extent, layer.size + layer.ring);
+            const int half = (int) std::ceil (extent * 0.5f * scale) + 1;
+
+            juce::Image lookImage (juce::Image::ARGB, 2 * half + 1, 2 * half + 1, true, juce::SoftwareImageType());
+            {
+                juce::Graphics sg (lookImage);
+                sg.addTransform (juce::AffineTransform::scale (scale));
+                drawDot (sg, { ((float) half + 0.5f) / scale, ((float) half + 0.5f) / scale }, pass.look);
+            }
+            const DotStamp stamp (lookImage, pass.glowsUnder);
+            juce::Image::BitmapData target (image, juce::Image::BitmapData::readWrite);
+            for (const auto& [c, active] : pass.dots)
+                if (! active)
+                    stamp.into (target, (int) std::floor (c.x * scale) - half, (int) std::floor (c.y * scale) - half);
+        }
+        g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale));
     }
 
     // Dots in order, the active ones (hovered, dragged) in their own look. Few dots are drawn
     // one by one exactly as ever; many are stamped, with the active ones drawn over them.
-    void drawDots (juce::Graphics& g, float scale, juce::Rectangle<int> bounds,
-                   const std::vector<std::pair<juce::Point<float>, bool>>& dots,
+    void drawDots (juce::Graphics& g, float scale, juce::Rectangle<int> bounds, const Dots& dots,
                    std::initializer_list<DotLayer> look, std::initializer_list<DotLayer> activeLook)
     {
         if ((int) dots.size() <= separateDotLimit)
@@ -173,29 +331,7 @@ namespace
             return;
         }
 
-        float extent = 0.0f;
-        for (const auto& layer : look)
-            extent = juce::jmax (extent, layer.size + layer.ring);
-        const int half = (int) std::ceil (extent * 0.5f * scale) + 1;
-
-        juce::Image stamp (juce::Image::ARGB, 2 * half + 1, 2 * half + 1, true, juce::SoftwareImageType());
-        {
-            juce::Graphics sg (stamp);
-            sg.addTransform (juce::AffineTransform::scale (scale));
-            drawDot (sg, { ((float) half + 0.5f) / scale, ((float) half + 0.5f) / scale }, look);
-        }
-
-        juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) bounds.getWidth() * scale),
-                           juce::roundToInt ((float) bounds.getHeight() * scale), true, juce::SoftwareImageType());
-        {
-            juce::Image::BitmapData target (image, juce::Image::BitmapData::readWrite);
-            const juce::Image::BitmapData source (stamp, juce::Image::BitmapData::readOnly);
-            for (const auto& [c, active] : dots)
-                if (! active)
-                    stampInto (target, source, (int) std::floor (c.x * scale) - half, (int) std::floor (c.y * scale) - half);
-        }
-        g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale));
-
+        stampDots (g, scale, bounds, { { dots, look } });
         for (const auto& [c, active] : dots)
             if (active)
                 drawDot (g, c, activeLook);
@@ -649,18 +785,37 @@ void LfoScreen::paint (juce::Graphics& g)
                   { { lfoScreenDark, 7.0f }, { juce::Colours::white, 7.0f, 1.1f } });
     }
     {
-        PixelMask mask (bounds, 1.0f);
-        std::vector<std::pair<juce::Point<float>, bool>> dots;
+        PixelMask mask (bounds, dense ? 1.0f / denseDotSpacing : 1.0f);
+        std::vector<std::pair<juce::Point<float>, bool>> dots, all;
+        all.reserve (dense ? (size_t) n : 0);
         for (int i = 0; i < n; ++i)
         {
             const auto& pt = shape.points[(size_t) i];
             const bool active = i == hoverPoint || i == dragPoint;
-            if (const auto c = toScreen (pt.x, pt.y); active || mask.claim (c))
+            const auto c = toScreen (pt.x, pt.y);
+            if (active || mask.claim (c))
                 dots.push_back ({ c, active });
+            if (dense)
+                all.push_back ({ c, active });
         }
         const DotLayer glow { orange.withAlpha (0.25f), 12.0f }, disc { lfoScreenDark, 7.0f };
-        drawDots (g, scale, getLocalBounds(), dots, { glow, disc, { pointColour, 7.0f, 1.4f } },
-                  { glow, disc, { juce::Colours::white, 7.0f, 1.4f } });
+        const DotLayer ring { pointColour, 7.0f, 1.4f }, activeRing { juce::Colours::white, 7.0f, 1.4f };
+        if (! dense)
+        {
+            drawDots (g, scale, getLocalBounds(), dots, { glow, disc, ring }, { glow, disc, activeRing });
+        }
+        else
+        {
+            // The band in the ring's colour as the next dot's glow tints it; its runs end in
+            // whole dots.
+            const DotLayer denseGlow { orange.withAlpha (denseGlowAlpha (0.25f)), 12.0f };
+            const DotLayer band { pointColour.overlaidWith (glow.colour), denseDotSize };
+            const auto ends = bandEnds (all, bounds);
+            stampDots (g, scale, getLocalBounds(), { { dots, { denseGlow, band }, true }, { ends, { glow, disc, ring } } });
+            for (const auto& [c, active] : ends)
+                if (active)
+                    drawDot (g, c, { glow, disc, activeRing });
+        }
     }
 
     g.drawImageTransformed (layers.above, toLogical);

@@ -48,6 +48,9 @@ TEST (LfoScreenDense, ASlowCurveOfTheMostPointsReadsAsOneLine)
             EXPECT_GT (line.getRed(), above.getRed() + 100);
             EXPECT_GT (line.getRed(), below.getRed() + 60); // below lies the faint fill
         }
+        // The band of points ends in the last point's whole dot, dark in the middle.
+        const auto end = at (1.0f, sine (1.0f));
+        EXPECT_LT (qctest::pixelAt (image, scale, end.x, end.y).getRed(), 60) << "scale " << scale;
     }
 }
 
