@@ -11,6 +11,7 @@ set(QC_SOURCES
   engine/LfoShape.cpp
   engine/LfoTable.cpp
   state/SideState.cpp
+  state/SideStateWrite.cpp
   state/PluginState.cpp
   state/RestoredSideState.cpp
   state/StrictXmlReader.cpp

@@ -1,5 +1,6 @@
 #include "editor/PanelLayout.h"
 #include "editor/QuorvelCombEditor.h"
+#include "state/SideStateKeys.h"
 
 void QuorvelCombEditor::bindSlider (qcui::CombKnob& knob, std::unique_ptr<SliderAttachment>& attachment,
                                     const juce::String& parameterId)
@@ -113,7 +114,7 @@ void QuorvelCombEditor::bindLfoRateKnob()
 
 void QuorvelCombEditor::setModPage (int page)
 {
-    processorRef.setUiProperty ("modPage", page);
+    processorRef.setUiProperty (qc::sidestate::modPage, page);
     showModPage (page);
 }
 
@@ -138,7 +139,7 @@ void QuorvelCombEditor::showModPage (int page)
 
 bool QuorvelCombEditor::isEnvPageStored() const
 {
-    return (int) processorRef.getUiProperty ("modPage", 0) == 1;
+    return (int) processorRef.getUiProperty (qc::sidestate::modPage, 0) == 1;
 }
 
 void QuorvelCombEditor::updateLockStates()

@@ -4,6 +4,7 @@
 #include "editor/PanelFocus.h"
 #include "editor/PanelLayout.h"
 #include "editor/PanelTooltips.h"
+#include "state/SideStateKeys.h"
 #include "widgets/ImageResources.h"
 #include "widgets/Palette.h"
 #include "widgets/PixelAligned.h"
@@ -57,7 +58,7 @@ QuorvelCombEditor::QuorvelCombEditor (QuorvelCombProcessor& p)
 
     layoutChildren();
 
-    double scale = (double) processorRef.getUiProperty ("uiScale", 1.0);
+    double scale = (double) processorRef.getUiProperty (qc::sidestate::uiScale, 1.0);
     if (! std::isfinite (scale)) // a damaged project: would open a window of no size
         scale = 1.0;
     setResizable (true, true);
@@ -151,7 +152,7 @@ void QuorvelCombEditor::resized()
 
 void QuorvelCombEditor::storeUiScale()
 {
-    processorRef.setUiProperty ("uiScale", (double) ((float) getWidth() / (float) PanelLayout::designWidth));
+    processorRef.setUiProperty (qc::sidestate::uiScale, (double) ((float) getWidth() / (float) PanelLayout::designWidth));
 }
 
 void QuorvelCombEditor::settle()

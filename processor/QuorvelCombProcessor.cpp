@@ -1,5 +1,7 @@
 #include "processor/QuorvelCombProcessor.h"
 #include "editor/QuorvelCombEditor.h"
+#include "state/SideStateKeys.h"
+#include "state/SideStateWrite.h"
 
 QuorvelCombProcessor::QuorvelCombProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -7,22 +9,10 @@ QuorvelCombProcessor::QuorvelCombProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "QuorvelComb", createLayout())
 {
-    // Side-state defaults of a new instance: every comb's mix knob starts locked.
-    auto ui = getUiState();
-    for (int comb = 0; comb < combCount; ++comb)
-    {
-        const juce::Identifier lockKey ("lock_" + perCombParameterId (comb, "mix"));
-        if (! ui.hasProperty (lockKey))
-            ui.setProperty (lockKey, true, nullptr);
-    }
-    if (! ui.hasProperty ("presetName"))
-        ui.setProperty ("presetName", "INIT", nullptr);
+    writeSideStateDefaults();
 
     for (int comb = 0; comb < combCount; ++comb)
     {
-        renderLfoTable (comb, getLfoShape (comb));
-        publishVoicing (comb);
-
         auto& access = combAccess[(size_t) comb];
 
         qcparam::forEachCombRow ([&] (const qcparam::Row& row)
@@ -48,11 +38,22 @@ QuorvelCombProcessor::QuorvelCombProcessor()
     tailValue = parameters.getRawParameterValue ("tail");
     bypassValue = parameters.getRawParameterValue ("bypass");
 
-    refreshBipolarFlags();
-
     // Last, so that nothing above reports a gesture.
     for (auto* parameter : getParameters())
         parameter->addListener (this);
+}
+
+void QuorvelCombProcessor::writeSideStateDefaults()
+{
+    // Every comb's mix knob starts locked. The write hands the audio thread the stored LFO
+    // tables, voicing curves and bipolar flags.
+    SideStateWrite defaults (*this);
+    for (int comb = 0; comb < combCount; ++comb)
+        if (const auto key = qc::sidestate::lockKey (perCombParameterId (comb, "mix")); ! defaults.has (key))
+            defaults.set (key, true);
+    if (! defaults.has (qc::sidestate::presetName))
+        defaults.set (qc::sidestate::presetName, "INIT");
+    defaults.replacesEverything();
 }
 
 QuorvelCombProcessor::~QuorvelCombProcessor()

@@ -25,44 +25,14 @@ class QuorvelCombProcessor : public juce::AudioProcessor,
                              public CheckedStateRestore
 {
 public:
+    // The thread that creates the instance (the wrapper's).
     QuorvelCombProcessor();
     ~QuorvelCombProcessor() override;
 
-    //==== Processor shell =====================================================
-    const juce::String getName() const override;
-    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
-    void releaseResources() override;
+    //==== Audio thread: no allocation, no lock, no look-up by name ============
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override;
-    bool acceptsMidi() const override;
-    bool producesMidi() const override;
-    void reset() override;
-    juce::AudioProcessorParameter* getBypassParameter() const override;
-    juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override;
-    int getNumPrograms() override;
-    int getCurrentProgram() override;
-    void setCurrentProgram (int) override;
-    const juce::String getProgramName (int) override;
-    void changeProgramName (int, const juce::String&) override;
-    void getStateInformation (juce::MemoryBlock& destData) override;
-    void setStateInformation (const void* data, int sizeInBytes) override;
-    bool restoreStateInformation (const void* data, int sizeInBytes) override;
-    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    void parameterValueChanged (int, float) override {}
-    void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
-
-    // The raw value of a comb's parameter, by base ID (comb 0..2). Not for the audio thread:
-    // it builds the ID and searches the tree.
-    std::atomic<float>* getCombRawParameterValue (int comb, const juce::String& baseId) const;
-
-    //==== Parameters ==========================================================
-
-    //==== Block driver ========================================================
-
-    //==== Modulation sources ==================================================
     // One comb's envelope as the audio thread runs it.
     struct EnvelopeState
     {
@@ -73,7 +43,7 @@ public:
 
     static constexpr int maxHeldNotes = 16;
 
-    // Audio thread, called by the block driver. MIDI is read from its raw bytes, so a
+    // Called by the block driver. MIDI is read from its raw bytes, so a
     // long system-exclusive message is skipped without ever being copied.
     void handleMidiMessage (const juce::uint8* data, int numBytes) noexcept;
     void handleMidiMessage (const juce::MidiMessage& message) noexcept;
@@ -81,74 +51,111 @@ public:
     float advanceLfo (int comb, int numSamples, double positionQuarterNotes, bool hostPlaying, double bpm) noexcept;
     // The comb's envelope level (0..1) for the sub-block.
     float advanceEnvelope (int comb, int numSamples) noexcept;
-
-    //==== Comb settings =======================================================
-    // Any thread. An LFO or envelope value below 0 means that source is left out.
-    CombSettings buildCombSettings (int comb, float lfo, float env) const noexcept;
-    // Audio thread, once per sub-block.
+    // Once per sub-block.
     BlockParameters buildBlockParameters (const std::array<float, combCount>& lfo,
                                           const std::array<float, combCount>& env) const noexcept;
-    // Message thread; the comb index is held to 0..2.
-    CombSettings getCombSettings (int comb) const;
-    CombSettings getLiveCombSettings (int comb) const;
-    // Where a knob's modulation marker sits (0..1); target is one of modTargetIds.
-    float getModulatedNormalisedValue (const juce::String& target, int comb) const;
+    // The comb's waveform at a phase (wrapped into 0..1; a phase
+    // that is not finite reads as 0). Lock-free, no allocation.
+    float readLfoTable (int comb, float phase) const noexcept;
+    // The comb's published voicing curve. Lock-free, no allocation.
+    void copyPublishedVoicing (int comb, VoicingCurve& dest) const noexcept;
+
+    //==== The host's thread, never while processBlock runs ====================
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void reset() override;
+
+    //==== Any thread, without a lock: fixed answers and atomic reads ==========
+    const juce::String getName() const override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    // The audio thread too: the VST3 wrapper asks for it every block.
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int) override;
+    const juce::String getProgramName (int) override;
+    void changeProgramName (int, const juce::String&) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void parameterValueChanged (int, float) override {}
+    // Acts only on the message thread; reports from any other thread are ignored.
+    void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
+
+    // An LFO or envelope value below 0 means that source is left out.
+    CombSettings buildCombSettings (int comb, float lfo, float env) const noexcept;
     bool isCombOn (int comb) const noexcept;
     // 2^(keytrack offset / 12) while the comb's keytrack switch is on, else 1.
     float getKeytrackRatio (int comb) const noexcept;
 
-    //==== LFO tables ==========================================================
-    // Renders the comb's table from the shape and returns the new lfoTableVersion.
-    // Message thread, or the host's thread during a state restore.
-    int renderLfoTable (int comb, const qc::LfoShape& shape);
-    // Audio thread: the comb's waveform at a phase (wrapped into 0..1; a phase
-    // that is not finite reads as 0). Lock-free, no allocation.
-    float readLfoTable (int comb, float phase) const noexcept;
+    // The raw value of a comb's parameter, by base ID (comb 0..2). Not for the audio thread:
+    // it builds the ID and searches the tree.
+    std::atomic<float>* getCombRawParameterValue (int comb, const juce::String& baseId) const;
 
-    //==== Side state ==========================================================
-    // Every side-state read and write takes undoLock (re-entrant), because a
-    // host's state calls may arrive on another thread. Never on the audio thread.
-    juce::ValueTree getUiState();
-    // One key of the side state, read or written under the lock, so the editor never reads
-    // the tree while a host thread restores it.
-    juce::var getUiProperty (const juce::Identifier& key, const juce::var& fallback) const;
-    void setUiProperty (const juce::Identifier& key, const juce::var& value);
-    qc::LfoShape getLfoShape (int comb) const;
-    void setLfoShape (int comb, const qc::LfoShape& shape);
-    VoicingCurve getVoicing (int comb) const;
-    void setVoicing (int comb, const VoicingCurve& curve);
-    void publishVoicing (int comb);
-    // Audio thread: the comb's published voicing curve. Lock-free, no allocation.
-    void copyPublishedVoicing (int comb, VoicingCurve& dest) const noexcept;
-    bool isModBipolar (int comb, const juce::String& target) const;
-    void setModBipolar (int comb, const juce::String& target, bool bipolar);
-    void refreshBipolarFlags();
-    bool isLocked (const juce::String& parameterId) const;
-    void setLocked (const juce::String& parameterId, bool locked);
-    int getSelectedComb() const;
-    void setSelectedComb (int comb);
-    void setCombOn (int comb, bool on);
-    // One host change gesture around a write of a plain value (snapped into the
-    // parameter's range). A value that is not a finite number is not written.
-    void setParameterValueInGesture (const juce::String& parameterId, float plainValue);
-    juce::String getPresetName() const;
-    void setPresetName (const juce::String& name);
-    int getGenerationCount() const;
-    // An LFO-shape drag or voicing stroke: the shapes or curves sent in between
-    // make one undo step when the edit ends.
-    void beginContinuousEdit();
-    void endContinuousEdit();
-    bool isInContinuousEdit() const;
-
-    //==== Plug-in state =======================================================
+    //==== Any thread but the audio thread, under undoLock =====================
+    // The host's state calls arrive on threads of its choosing; the message thread reads and
+    // writes the side state under the same re-entrant lock.
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool restoreStateInformation (const void* data, int sizeInBytes) override;
     // Writes one parameter by plain value: without a gesture for a state restore, inside
     // one for a preset load.
     using ParameterSetter = std::function<void (juce::RangedAudioParameter*, float)>;
     // States and presets from before each comb had its own disperser: comb 1's disperser
     // moves to the comb that now stands where the single disperser stood.
     void migrateSingleDisperser (const ParameterSetter& setter);
+    // Empties both undo stacks and ends an open edit.
+    void clearUndoHistory();
 
-    //==== Undo and redo =======================================================
+    // Renders the comb's table from the shape and returns the new lfoTableVersion.
+    int renderLfoTable (int comb, const qc::LfoShape& shape);
+    void publishVoicing (int comb);
+    void refreshBipolarFlags();
+
+    // The side state: every read and write takes undoLock. Writers go through SideStateWrite,
+    // which hands the audio thread what it reads of the keys written.
+    juce::ValueTree getUiState();
+    // One key of the side state, read or written under the lock, so the editor never reads
+    // the tree while a host thread restores it.
+    juce::var getUiProperty (const juce::Identifier& key, const juce::var& fallback) const;
+    void setUiProperty (const juce::Identifier& key, const juce::var& value);
+    qc::LfoShape getLfoShape (int comb) const;
+    VoicingCurve getVoicing (int comb) const;
+    bool isModBipolar (int comb, const juce::String& target) const;
+    bool isLocked (const juce::String& parameterId) const;
+    int getSelectedComb() const;
+    void setSelectedComb (int comb);
+    juce::String getPresetName() const;
+    void setPresetName (const juce::String& name);
+    int getGenerationCount() const;
+
+    //==== Message thread ======================================================
+    juce::AudioProcessorEditor* createEditor() override;
+
+    // The comb index is held to 0..2.
+    CombSettings getCombSettings (int comb) const;
+    CombSettings getLiveCombSettings (int comb) const;
+    // Where a knob's modulation marker sits (0..1); target is one of modTargetIds.
+    float getModulatedNormalisedValue (const juce::String& target, int comb) const;
+
+    // Side-state setters that make an undo step of their own.
+    void setLfoShape (int comb, const qc::LfoShape& shape);
+    void setVoicing (int comb, const VoicingCurve& curve);
+    void setModBipolar (int comb, const juce::String& target, bool bipolar);
+    void setLocked (const juce::String& parameterId, bool locked);
+    void setCombOn (int comb, bool on);
+    // One host change gesture around a write of a plain value (snapped into the
+    // parameter's range). A value that is not a finite number is not written.
+    void setParameterValueInGesture (const juce::String& parameterId, float plainValue);
+    // An LFO-shape drag or voicing stroke: the shapes or curves sent in between
+    // make one undo step when the edit ends.
+    void beginContinuousEdit();
+    void endContinuousEdit();
+    bool isInContinuousEdit() const;
+
+    // Undo and redo.
     UndoSnapshot captureSnapshot() const;
     void applySnapshot (const UndoSnapshot& snapshot);
     void beginUndoGesture (const juce::String& name);
@@ -158,14 +165,12 @@ public:
     bool redo();
     bool canUndo() const;
     bool canRedo() const;
-    // Any thread (a state restore): empties both stacks and ends an open edit.
-    void clearUndoHistory();
     // Seconds; decides whether gestures of one name join a step. Tests replace it.
     void setUndoClock (std::function<double()> clock);
     static constexpr int maxUndoSteps = 64;
     static constexpr double gestureJoinSeconds = 0.6;
 
-    //==== Presets =============================================================
+    // Presets.
     juce::File getPresetsFolder() const;  // not created by listing or loading
     juce::StringArray getFactoryPresetNames() const;
     juce::Array<juce::File> getUserPresetFiles() const;
@@ -173,14 +178,14 @@ public:
     bool loadPresetFile (const juce::File& file);
     bool savePreset (const juce::String& typedName);
 
-    //==== Comb files ==========================================================
+    // Comb files.
     juce::File getCombsFolder() const;  // not created by listing or loading
     juce::Array<juce::File> getCombFiles() const;
     bool saveCombFile (int comb, const juce::String& typedName);
     bool loadCombFile (int comb, const juce::File& file);
 
-    //==== Generator ===========================================================
-    // A new sound for comb 0..2 (a negative comb: the one shown) at the "wildness" level.
+    // The generator: a new sound for comb 0..2 (a negative comb: the one shown) at the
+    // "wildness" level.
     void generate (int comb);
     // Makes GENERATE repeatable: the same seed and starting state give the same result.
     void setGeneratorSeed (juce::int64 seed);
@@ -193,6 +198,8 @@ private:
     friend struct QuorvelCombProcessorTestAccess;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
+    // Construction: the side state's defaults, then everything the audio thread reads of it.
+    void writeSideStateDefaults();
 
     DspEngine engine;
 
@@ -255,6 +262,7 @@ private:
 
     //==== Undo and redo (private) =============================================
     friend class UndoTransaction;
+    friend class SideStateWrite;
     bool isUndoSuspended() const noexcept { return transactionCount > 0 || applyingCount > 0; }
     std::function<double()> undoClock;
     // Raised by a state restore before it takes undoLock, so that a gesture callback,

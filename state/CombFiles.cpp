@@ -3,8 +3,12 @@
 #include "processor/QuorvelCombProcessor.h"
 #include "state/FileReplacement.h"
 #include "state/PresetFileRules.h"
+#include "state/SideStateKeys.h"
+#include "state/SideStateWrite.h"
 #include "state/StrictXmlReader.h"
 #include "state/UndoTransaction.h"
+
+namespace keys = qc::sidestate;
 
 namespace
 {
@@ -42,13 +46,13 @@ const juce::StringArray& getCombFileParameterIds()
 
 juce::StringArray getCombUiKeys()
 {
-    juce::StringArray keys { "lfoShape", "voicing" };
+    juce::StringArray list { keys::lfoShape, keys::voicing };
     for (auto* target : modTargetIds)
     {
-        keys.add (juce::String ("modBip_") + target);
-        keys.add (juce::String ("envBip_") + target);
+        list.add (keys::modBipolarPrefix + juce::String (target));
+        list.add (keys::envBipolarPrefix + juce::String (target));
     }
-    return keys;
+    return list;
 }
 
 bool readCombFileFlag (const juce::String& text)
@@ -68,7 +72,7 @@ juce::Array<juce::File> QuorvelCombProcessor::getCombFiles() const
 
 bool QuorvelCombProcessor::saveCombFile (int comb, const juce::String& typedName)
 {
-    comb = juce::jlimit (0, 2, comb);
+    comb = juce::jlimit (0, combCount - 1, comb);
 
     const auto name = qc::makeSaveName (typedName, combExtension);
     if (name.isEmpty())
@@ -84,7 +88,7 @@ bool QuorvelCombProcessor::saveCombFile (int comb, const juce::String& typedName
     {
         // Side-state reads and writes hold the lock that a state restore on a host thread takes.
         const juce::ScopedLock lock (undoLock);
-        const auto ui = parameters.state.getChildWithName ("UI");
+        const auto ui = parameters.state.getChildWithName (keys::treeType);
         for (const auto& key : getCombUiKeys())
         {
             const juce::Identifier property (perCombParameterId (comb, key));
@@ -100,7 +104,7 @@ bool QuorvelCombProcessor::saveCombFile (int comb, const juce::String& typedName
 
 bool QuorvelCombProcessor::loadCombFile (int comb, const juce::File& file)
 {
-    comb = juce::jlimit (0, 2, comb);
+    comb = juce::jlimit (0, combCount - 1, comb);
 
     const auto xml = qc::readStrictXmlFile (file);
     if (xml == nullptr || ! qc::hasRootTag (*xml, combRootTag))
@@ -117,26 +121,21 @@ bool QuorvelCombProcessor::loadCombFile (int comb, const juce::File& file)
     }
 
     {
-        const juce::ScopedLock lock (undoLock);
-        auto ui = getUiState();
+        SideStateWrite write (*this);
         for (const auto& key : getCombUiKeys())
         {
             const juce::Identifier property (perCombParameterId (comb, key));
             const auto attribute = "ui_" + key;
 
             if (! xml->hasAttribute (attribute))
-                ui.removeProperty (property, nullptr);
-            else if (key == "lfoShape" || key == "voicing")
-                ui.setProperty (property, xml->getStringAttribute (attribute), nullptr);
+                write.remove (property);
+            else if (key == keys::lfoShape || key == keys::voicing)
+                write.set (property, xml->getStringAttribute (attribute));
             else
-                ui.setProperty (property, readCombFileFlag (xml->getStringAttribute (attribute)), nullptr);
+                write.set (property, readCombFileFlag (xml->getStringAttribute (attribute)));
         }
     }
 
     setCombOn (comb, true);
-
-    renderLfoTable (comb, getLfoShape (comb));
-    publishVoicing (comb);
-    refreshBipolarFlags();
     return true;
 }

@@ -1,4 +1,6 @@
 #include "processor/QuorvelCombProcessor.h"
+#include "state/SideStateKeys.h"
+#include "state/SideStateWrite.h"
 #include "state/UndoTransaction.h"
 
 #include <cmath>
@@ -187,7 +189,7 @@ void generateGenomeAndMutations (const Generation& g)
 
 void QuorvelCombProcessor::generate (int comb)
 {
-    comb = comb < 0 ? getSelectedComb() : juce::jmin (comb, 2);
+    comb = comb < 0 ? getSelectedComb() : juce::jmin (comb, combCount - 1);
 
     UndoTransaction transaction (*this);
 
@@ -204,11 +206,11 @@ void QuorvelCombProcessor::generate (int comb)
     if (level != safe)
         generateGenomeAndMutations (g);
 
-    const juce::ScopedLock lock (undoLock);  // side-state write, as a state restore may run meanwhile
+    SideStateWrite write (*this);  // one lock over the read and the writes, as a state restore may run meanwhile
     // The counter stops at the largest int rather than overflow.
     const int previous = getGenerationCount();
     const int count = previous < std::numeric_limits<int>::max() ? previous + 1 : previous;
-    getUiState().setProperty ("genCount", count, nullptr);
+    write.set (qc::sidestate::generationCount, count);
     setPresetName ("GEN-" + juce::String (count).paddedLeft ('0', 4));
 }
 

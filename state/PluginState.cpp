@@ -2,6 +2,8 @@
 #include "processor/ExactNormalisedValue.h"
 #include "state/PresetFileRules.h"
 #include "state/RestoredSideState.h"
+#include "state/SideStateKeys.h"
+#include "state/SideStateWrite.h"
 #include "state/StrictXmlReader.h"
 
 #include <cmath>
@@ -22,7 +24,7 @@ float defaultPlainValue (const juce::RangedAudioParameter& parameter)
     return parameter.convertFrom0to1 (parameter.getDefaultValue());
 }
 
-const juce::Identifier idKey ("id"), valueKey ("value"), paramType ("PARAM"), uiType ("UI");
+const juce::Identifier idKey ("id"), valueKey ("value"), paramType ("PARAM"), uiType (qc::sidestate::treeType);
 
 // A "value" as our own reader reads it (the framework's overflows on a long exponent), held
 // to the float range; NaN when it holds no finite number.
@@ -147,7 +149,9 @@ bool QuorvelCombProcessor::restoreStateInformation (const void* data, int sizeIn
     // Raised before the lock is taken: see stateRestoreInProgress.
     stateRestoreInProgress.store (true, std::memory_order_release);
     const juce::ScopeGuard lowerFlag { [this] { stateRestoreInProgress.store (false, std::memory_order_release); } };
-    const juce::ScopedLock lock (undoLock);
+    // Whatever was read, the audio thread is handed the side state again when this ends.
+    SideStateWrite write (*this);
+    write.replacesEverything();
 
     if (restored)
     {
@@ -172,12 +176,6 @@ bool QuorvelCombProcessor::restoreStateInformation (const void* data, int sizeIn
     }
 
     clearUndoHistory();
-    for (int comb = 0; comb < 3; ++comb)
-    {
-        renderLfoTable (comb, getLfoShape (comb));
-        publishVoicing (comb);
-    }
-    refreshBipolarFlags();
     return restored;
 }
 
@@ -188,19 +186,15 @@ void QuorvelCombProcessor::migrateSingleDisperser (const ParameterSetter& setter
     if (plain ("dispAmount") <= 0.0f)
         return;
 
-    const bool on1 = plain ("on") > 0.5f;
-    const bool on2 = plain ("on_2") > 0.5f;
-    const bool on3 = plain ("on_3") > 0.5f;
-
     // The old single disperser sat in front of all combs (PRE) or behind them (POST):
-    // it moves to the first comb that is on, or to the last one.
+    // it moves to the first comb that is on, or to the last one; on comb 1 it stays.
+    const bool post = plain ("dispPost") > 0.5f;
     int destination = -1;
-    if (plain ("dispPost") > 0.5f)
-        destination = on3 ? 2 : (on2 ? 1 : -1);
-    else if (! on1)
-        destination = on2 ? 1 : (on3 ? 2 : -1);
+    for (int comb = 0; comb < combCount; ++comb)
+        if (plain (perCombParameterId (comb, "on")) > 0.5f && (post || destination < 0))
+            destination = comb;
 
-    if (destination < 0)
+    if (destination <= 0)
         return;
 
     for (auto* id : disperserIds)

@@ -3,12 +3,16 @@
 #include "state/FactoryPresets.h"
 #include "state/FileReplacement.h"
 #include "state/PresetFileRules.h"
+#include "state/SideStateKeys.h"
+#include "state/SideStateWrite.h"
 #include "state/StrictXmlReader.h"
 #include "state/UndoTransaction.h"
 #include "state/VoicingText.h"
 #include "state/XmlText.h"
 
 #include <cmath>
+
+namespace keys = qc::sidestate;
 
 namespace
 {
@@ -23,7 +27,7 @@ const juce::StringArray& getPresetParameterIds()
     static const juce::StringArray ids = []
     {
         juce::StringArray list;
-        for (int comb = 0; comb < 3; ++comb)
+        for (int comb = 0; comb < combCount; ++comb)
         {
             list.add (perCombParameterId (comb, "on"));
             for (auto* id : mainKnobIds)
@@ -69,9 +73,8 @@ void QuorvelCombProcessor::loadFactoryPreset (int index)
     const auto& preset = qc::getFactoryPresets()[(size_t) index];
     UndoTransaction transaction (*this);
 
-    setCombOn (0, true);
-    setCombOn (1, false);
-    setCombOn (2, false);
+    for (int comb = 0; comb < combCount; ++comb)
+        setCombOn (comb, comb == 0);
 
     const auto& ids = qc::getFactoryPresetParameterIds();
     const auto values = qc::getFactoryPresetValues (preset);
@@ -79,12 +82,9 @@ void QuorvelCombProcessor::loadFactoryPreset (int index)
         setParameterValueInGesture (ids[i], values[i]);
 
     {
-        const juce::ScopedLock lock (undoLock);  // side-state writes, as a state restore may run meanwhile
-        for (int comb = 0; comb < 3; ++comb)
-        {
-            getUiState().removeProperty (perCombParameterId (comb, "voicing"), nullptr);
-            publishVoicing (comb);
-        }
+        SideStateWrite write (*this);
+        for (int comb = 0; comb < combCount; ++comb)
+            write.remove (keys::combKey (keys::voicing, comb));
     }
 
     setPresetName (preset.name);
@@ -103,9 +103,9 @@ bool QuorvelCombProcessor::savePreset (const juce::String& typedName)
     for (const auto& id : getPresetParameterIds())
         xml.setAttribute (id, (double) parameters.getRawParameterValue (id)->load());
 
-    for (int comb = 0; comb < 3; ++comb)
+    for (int comb = 0; comb < combCount; ++comb)
         if (const auto text = qc::voicingToString (getVoicing (comb)); text.isNotEmpty())
-            xml.setAttribute (perCombParameterId (comb, "voicing"), text);
+            xml.setAttribute (keys::combKey (keys::voicing, comb), text);
 
     const auto folder = getPresetsFolder();
     folder.createDirectory();
@@ -144,17 +144,15 @@ bool QuorvelCombProcessor::loadPresetFile (const juce::File& file)
     }
 
     {
-        const juce::ScopedLock lock (undoLock);
-        auto ui = getUiState();
-        for (int comb = 0; comb < 3; ++comb)
+        SideStateWrite write (*this);
+        for (int comb = 0; comb < combCount; ++comb)
         {
-            const auto key = perCombParameterId (comb, "voicing");
+            const auto key = keys::combKey (keys::voicing, comb);
             const auto text = xml->getStringAttribute (key);
             if (text.isNotEmpty())
-                ui.setProperty (key, text, nullptr);
+                write.set (key, text);
             else
-                ui.removeProperty (key, nullptr);
-            publishVoicing (comb);
+                write.remove (key);
         }
     }
 

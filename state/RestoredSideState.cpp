@@ -2,14 +2,18 @@
 
 #include "processor/ParameterIds.h"
 #include "state/PresetFileRules.h"
+#include "state/SideStateKeys.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace qc
 {
 namespace
 {
+namespace keys = sidestate;
+
 enum class KeyKind
 {
     unknown,
@@ -30,11 +34,13 @@ bool isPerCombKey (const juce::String& key, const juce::String& base)
 
 bool isBipolarKey (const juce::String& key)
 {
-    const auto prefix = key.startsWith ("modBip_") ? 7 : (key.startsWith ("envBip_") ? 7 : 0);
-    if (prefix == 0)
+    juce::String rest;
+    for (const auto* prefix : { keys::modBipolarPrefix, keys::envBipolarPrefix })
+        if (key.startsWith (prefix))
+            rest = key.substring ((int) std::strlen (prefix));
+    if (rest.isEmpty())
         return false;
 
-    const auto rest = key.substring (prefix);
     for (auto* target : modTargetIds)
         if (isPerCombKey (rest, target))
             return true;
@@ -43,15 +49,16 @@ bool isBipolarKey (const juce::String& key)
 
 KeyKind kindOf (const juce::String& key, const std::function<bool (const juce::String&)>& isParameterId)
 {
-    if (isPerCombKey (key, "lfoShape") || isPerCombKey (key, "voicing"))
+    if (isPerCombKey (key, keys::lfoShape) || isPerCombKey (key, keys::voicing))
         return KeyKind::text;
-    if (isBipolarKey (key) || (key.startsWith ("lock_") && isParameterId (key.substring (5))))
+    if (isBipolarKey (key)
+        || (key.startsWith (keys::lockPrefix) && isParameterId (key.substring ((int) std::strlen (keys::lockPrefix)))))
         return KeyKind::flag;
-    if (key == "comb" || key == "genCount" || key == "modPage")
+    if (key == keys::selectedComb || key == keys::generationCount || key == keys::modPage)
         return KeyKind::whole;
-    if (key == "uiScale")
+    if (key == keys::uiScale)
         return KeyKind::real;
-    if (key == "presetName")
+    if (key == keys::presetName)
         return KeyKind::name;
     return KeyKind::unknown;
 }
@@ -69,7 +76,7 @@ int wholeNumber (double value)
 juce::ValueTree readRestoredSideState (const juce::XmlElement& ui,
                                        const std::function<bool (const juce::String&)>& isParameterId)
 {
-    juce::ValueTree tree ("UI");
+    juce::ValueTree tree (keys::treeType);
 
     for (int i = 0; i < ui.getNumAttributes(); ++i)
     {

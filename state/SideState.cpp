@@ -1,15 +1,17 @@
 #include "processor/QuorvelCombProcessor.h"
+#include "state/SideStateKeys.h"
+#include "state/SideStateWrite.h"
 #include "state/VoicingText.h"
 
 #include <cmath>
 
+namespace keys = qc::sidestate;
+
 namespace
 {
-    const juce::Identifier uiTreeType ("UI");
+    const juce::Identifier uiTreeType (keys::treeType);
 
     int clampComb (int comb) noexcept { return juce::jlimit (0, combCount - 1, comb); }
-
-    juce::Identifier combKey (const char* base, int comb) { return perCombParameterId (comb, base); }
 } // namespace
 
 juce::ValueTree QuorvelCombProcessor::getUiState()
@@ -32,15 +34,14 @@ juce::var QuorvelCombProcessor::getUiProperty (const juce::Identifier& key, cons
 
 void QuorvelCombProcessor::setUiProperty (const juce::Identifier& key, const juce::var& value)
 {
-    const juce::ScopedLock sl (undoLock);
-    getUiState().setProperty (key, value, nullptr);
+    SideStateWrite (*this).set (key, value);
 }
 
 qc::LfoShape QuorvelCombProcessor::getLfoShape (int comb) const
 {
     const juce::ScopedLock sl (undoLock);
     const auto ui = parameters.state.getChildWithName (uiTreeType);
-    return qc::LfoShape::fromString (ui[combKey ("lfoShape", clampComb (comb))].toString());
+    return qc::LfoShape::fromString (ui[keys::combKey (keys::lfoShape, clampComb (comb))].toString());
 }
 
 void QuorvelCombProcessor::setLfoShape (int comb, const qc::LfoShape& shape)
@@ -51,8 +52,7 @@ void QuorvelCombProcessor::setLfoShape (int comb, const qc::LfoShape& shape)
     if (ownStep)
         beginUndoGesture ("lfoShape" + juce::String (comb));
 
-    getUiState().setProperty (combKey ("lfoShape", comb), shape.toString(), nullptr);
-    renderLfoTable (comb, shape);
+    SideStateWrite (*this).set (keys::combKey (keys::lfoShape, comb), shape.toString());
 
     if (ownStep && ! isUndoSuspended())
         commitPendingUndo();
@@ -62,7 +62,7 @@ VoicingCurve QuorvelCombProcessor::getVoicing (int comb) const
 {
     const juce::ScopedLock sl (undoLock);
     const auto ui = parameters.state.getChildWithName (uiTreeType);
-    return qc::voicingFromString (ui[combKey ("voicing", clampComb (comb))].toString());
+    return qc::voicingFromString (ui[keys::combKey (keys::voicing, clampComb (comb))].toString());
 }
 
 void QuorvelCombProcessor::setVoicing (int comb, const VoicingCurve& curve)
@@ -73,13 +73,15 @@ void QuorvelCombProcessor::setVoicing (int comb, const VoicingCurve& curve)
     if (ownStep)
         beginUndoGesture ("voicing" + juce::String (comb));
 
-    const auto key = combKey ("voicing", comb);
-    const auto text = qc::voicingToString (curve);
-    if (text.isEmpty())
-        getUiState().removeProperty (key, nullptr);
-    else
-        getUiState().setProperty (key, text, nullptr);
-    publishVoicing (comb);
+    {
+        const auto key = keys::combKey (keys::voicing, comb);
+        const auto text = qc::voicingToString (curve);
+        SideStateWrite write (*this); // publishes the curve before the commit
+        if (text.isEmpty())
+            write.remove (key);
+        else
+            write.set (key, text);
+    }
 
     if (ownStep && ! isUndoSuspended())
         commitPendingUndo();
@@ -102,16 +104,15 @@ bool QuorvelCombProcessor::isModBipolar (int comb, const juce::String& target) c
 {
     const juce::ScopedLock sl (undoLock);
     const auto ui = parameters.state.getChildWithName (uiTreeType);
-    return (bool) ui.getProperty (perCombParameterId (clampComb (comb), "modBip_" + target), false);
+    return (bool) ui.getProperty (keys::modBipolarKey (target, clampComb (comb)), false);
 }
 
 void QuorvelCombProcessor::setModBipolar (int comb, const juce::String& target, bool bipolar)
 {
-    const auto key = perCombParameterId (clampComb (comb), "modBip_" + target);
+    const auto key = keys::modBipolarKey (target, clampComb (comb));
     const juce::ScopedLock sl (undoLock);
     beginUndoGesture ("bipolar:" + perCombParameterId (clampComb (comb), target));
-    getUiState().setProperty (key, bipolar, nullptr);
-    refreshBipolarFlags();
+    SideStateWrite (*this).set (key, bipolar); // the flag reaches the audio thread before the commit
     if (! isUndoSuspended())
         commitPendingUndo();
 }
@@ -123,21 +124,21 @@ void QuorvelCombProcessor::refreshBipolarFlags()
     for (int c = 0; c < combCount; ++c)
         for (size_t t = 0; t < modTargetIds.size(); ++t)
             combAccess[(size_t) c].modBipolar[t].store (
-                (bool) ui.getProperty (perCombParameterId (c, juce::String ("modBip_") + modTargetIds[t]), false));
+                (bool) ui.getProperty (keys::modBipolarKey (modTargetIds[t], c), false));
 }
 
 bool QuorvelCombProcessor::isLocked (const juce::String& parameterId) const
 {
     const juce::ScopedLock sl (undoLock);
     const auto ui = parameters.state.getChildWithName (uiTreeType);
-    return (bool) ui.getProperty ("lock_" + parameterId, false);
+    return (bool) ui.getProperty (keys::lockKey (parameterId), false);
 }
 
 void QuorvelCombProcessor::setLocked (const juce::String& parameterId, bool locked)
 {
     const juce::ScopedLock sl (undoLock);
     beginUndoGesture ("lock:" + parameterId);
-    getUiState().setProperty ("lock_" + parameterId, locked, nullptr);
+    SideStateWrite (*this).set (keys::lockKey (parameterId), locked);
     if (! isUndoSuspended())
         commitPendingUndo();
 }
@@ -146,13 +147,12 @@ int QuorvelCombProcessor::getSelectedComb() const
 {
     const juce::ScopedLock sl (undoLock);
     const auto ui = parameters.state.getChildWithName (uiTreeType);
-    return clampComb ((int) ui.getProperty ("comb", 0));
+    return clampComb ((int) ui.getProperty (keys::selectedComb, 0));
 }
 
 void QuorvelCombProcessor::setSelectedComb (int comb)
 {
-    const juce::ScopedLock sl (undoLock);
-    getUiState().setProperty ("comb", clampComb (comb), nullptr);
+    SideStateWrite (*this).set (keys::selectedComb, clampComb (comb));
 }
 
 void QuorvelCombProcessor::setCombOn (int comb, bool on)
@@ -178,20 +178,19 @@ juce::String QuorvelCombProcessor::getPresetName() const
 {
     const juce::ScopedLock sl (undoLock);
     const auto ui = parameters.state.getChildWithName (uiTreeType);
-    return ui.getProperty ("presetName", "INIT").toString();
+    return ui.getProperty (keys::presetName, "INIT").toString();
 }
 
 void QuorvelCombProcessor::setPresetName (const juce::String& name)
 {
-    const juce::ScopedLock sl (undoLock);
-    getUiState().setProperty ("presetName", name, nullptr);
+    SideStateWrite (*this).set (keys::presetName, name);
 }
 
 int QuorvelCombProcessor::getGenerationCount() const
 {
     const juce::ScopedLock sl (undoLock);
     const auto ui = parameters.state.getChildWithName (uiTreeType);
-    return (int) ui.getProperty ("genCount", 0);
+    return (int) ui.getProperty (keys::generationCount, 0);
 }
 
 void QuorvelCombProcessor::beginContinuousEdit()

@@ -1,11 +1,13 @@
 #include "processor/QuorvelCombProcessor.h"
+#include "state/SideStateKeys.h"
+#include "state/SideStateWrite.h"
 #include "state/UndoTransaction.h"
 
 #include <thread>
 
 namespace
 {
-    const juce::Identifier uiTreeType ("UI");
+    const juce::Identifier uiTreeType (qc::sidestate::treeType);
 
     double systemClockSeconds() { return juce::Time::getMillisecondCounterHiRes() * 0.001; }
 } // namespace
@@ -33,26 +35,23 @@ void QuorvelCombProcessor::applySnapshot (const UndoSnapshot& snapshot)
             if (parameter->getValue() != value)
                 parameter->setValueNotifyingHost (value);
 
-    auto ui = getUiState();
-    for (int i = ui.getNumProperties(); --i >= 0;)
     {
-        const auto name = ui.getPropertyName (i);
-        if (! UndoSnapshot::isIgnoredKey (name) && ! snapshot.ui.hasProperty (name))
-            ui.removeProperty (name, nullptr);
+        SideStateWrite write (*this);
+        write.replacesEverything();
+        const auto ui = getUiState();
+        for (int i = ui.getNumProperties(); --i >= 0;)
+        {
+            const auto name = ui.getPropertyName (i);
+            if (! UndoSnapshot::isIgnoredKey (name) && ! snapshot.ui.hasProperty (name))
+                write.remove (name);
+        }
+        for (int i = 0; i < snapshot.ui.getNumProperties(); ++i)
+        {
+            const auto name = snapshot.ui.getPropertyName (i);
+            if (! UndoSnapshot::isIgnoredKey (name))
+                write.set (name, snapshot.ui[name]);
+        }
     }
-    for (int i = 0; i < snapshot.ui.getNumProperties(); ++i)
-    {
-        const auto name = snapshot.ui.getPropertyName (i);
-        if (! UndoSnapshot::isIgnoredKey (name))
-            ui.setProperty (name, snapshot.ui[name], nullptr);
-    }
-
-    for (int c = 0; c < combCount; ++c)
-    {
-        renderLfoTable (c, getLfoShape (c));
-        publishVoicing (c);
-    }
-    refreshBipolarFlags();
 
     --applyingCount;
 }

@@ -1,5 +1,7 @@
 #include "state/UndoSnapshot.h"
 
+#include "state/SideStateKeys.h"
+
 namespace
 {
     std::map<juce::String, juce::String> comparableProperties (const juce::ValueTree& tree)
@@ -17,7 +19,8 @@ namespace
 
 bool UndoSnapshot::isIgnoredKey (const juce::Identifier& key)
 {
-    static const juce::Identifier ignored[] { "uiScale", "modPage", "comb", "genCount" };
+    namespace keys = qc::sidestate;
+    static const juce::Identifier ignored[] { keys::uiScale, keys::modPage, keys::selectedComb, keys::generationCount };
     for (const auto& id : ignored)
         if (key == id)
             return true;
