@@ -1,5 +1,7 @@
 #include "state/XmlText.h"
 
+#include <vector>
+
 namespace qc
 {
 bool isXmlCharacter (juce::juce_wchar c) noexcept
@@ -12,10 +14,22 @@ bool isXmlCharacter (juce::juce_wchar c) noexcept
 
 juce::String removeNonXmlCharacters (const juce::String& text)
 {
-    juce::String result;
+    // A name from a hand-made file may be megabytes long: appending one character at a time
+    // would copy the string for each one, so the kept characters are gathered first.
+    std::vector<juce::juce_wchar> kept;
+    kept.reserve ((size_t) text.length() + 1);
+    bool dropped = false;
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
-        if (const auto c = p.getAndAdvance(); isXmlCharacter (c))
-            result += c;
-    return result;
+    {
+        const auto c = p.getAndAdvance();
+        if (isXmlCharacter (c))
+            kept.push_back (c);
+        else
+            dropped = true;
+    }
+    if (! dropped)
+        return text;
+    kept.push_back (0);
+    return juce::String (juce::CharPointer_UTF32 (reinterpret_cast<juce::CharPointer_UTF32::CharType*> (kept.data())));
 }
 } // namespace qc
