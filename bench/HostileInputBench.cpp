@@ -2,6 +2,7 @@
 #include "processor/QuorvelCombProcessor.h"
 #include "state/StrictXmlReader.h"
 #include "state/VoicingText.h"
+#include "tests/state/HostileInputs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -74,52 +75,6 @@ BENCHMARK (restoreWithHugeShapes)->Unit (benchmark::kMillisecond);
 
 namespace
 {
-std::string stateText (QuorvelCombProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return std::string (static_cast<const char*> (block.getData()) + 8, block.getSize() - 9);
-}
-
-juce::MemoryBlock stateBlock (const std::string& text)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.writeInt (0x21324356);
-    out.writeInt ((int) text.size());
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    return block;
-}
-
-// Four letters for each number below 52^4: distinct short attribute names.
-std::string shortName (int number)
-{
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    std::string name (4, 'a');
-    for (auto& c : name)
-    {
-        c = letters[number % 52];
-        number /= 52;
-    }
-    return name;
-}
-
-// 380 elements of 1000 distinct attribute names each (3.4 MB); a new set of names each
-// time, as each file a host hands over may hold its own.
-std::string floodOfNames (const std::string& root, int run)
-{
-    std::string text = "<" + root + ">";
-    for (int e = 0; e < 380; ++e)
-    {
-        text += "<PARAM";
-        for (int a = 0; a < 1000; ++a)
-            text += " " + shortName ((run * 380 + e) * 1000 + a) + "=\"\"";
-        text += "/>";
-    }
-    return text + "</" + root + ">";
-}
-
 juce::File benchFile (const char* name, const std::string& text)
 {
     auto file = juce::File::createTempFile (name);
@@ -136,9 +91,9 @@ static void floodOfNamesInAState (benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        const auto block = stateBlock (floodOfNames ("QuorvelComb", run++));
+        const auto block = qchostile::stateBlock (qchostile::floodOfNames ("QuorvelComb", run++ * 380000, ""));
         state.ResumeTiming();
-        processor.setStateInformation (block.getData(), (int) block.getSize());
+        processor.setStateInformation (block.data(), (int) block.size());
     }
 }
 BENCHMARK (floodOfNamesInAState)->Unit (benchmark::kMillisecond)->Iterations (3);
@@ -151,7 +106,7 @@ static void floodOfNamesInFiles (benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        const auto file = benchFile (preset ? ".qcomb" : ".comb", floodOfNames (preset ? "QuorvelCombPreset" : "QuorvelCombUnit", 5 + 3 * (int) state.range (0) + run++));
+        const auto file = benchFile (preset ? ".qcomb" : ".comb", qchostile::floodOfNames (preset ? "QuorvelCombPreset" : "QuorvelCombUnit", (5 + 3 * (int) state.range (0) + run++) * 380000, ""));
         state.ResumeTiming();
         benchmark::DoNotOptimize (preset ? processor.loadPresetFile (file) : processor.loadCombFile (1, file));
         state.PauseTiming();
@@ -166,7 +121,7 @@ BENCHMARK (floodOfNamesInFiles)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond
 static std::string junkSideState()
 {
     QuorvelCombProcessor processor;
-    auto xml = juce::parseXML (juce::String (stateText (processor)));
+    auto xml = juce::parseXML (juce::String (qchostile::stateXml (processor)));
     auto* ui = xml->getChildByName ("UI");
     for (int i = 0; i < 3800; ++i)
         ui->createNewChildElement ("junk")->setAttribute ("payload", juce::String::repeatedString ("x", 64));
@@ -177,17 +132,17 @@ static std::string junkSideState()
 static void restoreWithJunkSideState (benchmark::State& state)
 {
     QuorvelCombProcessor processor;
-    const auto block = stateBlock (junkSideState());
+    const auto block = qchostile::stateBlock (junkSideState());
     for (auto _ : state)
-        processor.setStateInformation (block.getData(), (int) block.getSize());
+        processor.setStateInformation (block.data(), (int) block.size());
 }
 BENCHMARK (restoreWithJunkSideState)->Unit (benchmark::kMillisecond);
 
 static void knobGestureAfterJunkSideState (benchmark::State& state)
 {
     QuorvelCombProcessor processor;
-    const auto block = stateBlock (junkSideState());
-    processor.setStateInformation (block.getData(), (int) block.getSize());
+    const auto block = qchostile::stateBlock (junkSideState());
+    processor.setStateInformation (block.data(), (int) block.size());
     for (auto _ : state)
     {
         // A gesture of a name of its own: its snapshot is taken and compared every time.

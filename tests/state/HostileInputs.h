@@ -52,6 +52,34 @@ inline std::string withDeclarationInsideATag (std::string text)
     return end == std::string::npos ? text : text.insert (end + 1, "<?xml version=\"1.0\"?>>");
 }
 
+// Four letters for each number below 52^4: distinct short attribute names.
+inline std::string shortName (int number)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string name (4, 'a');
+    for (auto& c : name)
+    {
+        c = letters[number % 52];
+        number /= 52;
+    }
+    return name;
+}
+
+// 380 elements of 1000 distinct attribute names each (up to 3.4 MB), the names numbered
+// from firstName on, each set to value.
+inline std::string floodOfNames (const std::string& root, int firstName, const std::string& value)
+{
+    std::string text = "<" + root + ">";
+    for (int e = 0; e < 380; ++e)
+    {
+        text += "<PARAM";
+        for (int a = 0; a < 1000; ++a)
+            text += " " + shortName (firstName + e * 1000 + a) + "=\"" + value + "\"";
+        text += "/>";
+    }
+    return text + "</" + root + ">";
+}
+
 inline juce::String nearlyFlatVoicing()
 {
     auto curve = makeFlatVoicingCurve();

@@ -73,32 +73,6 @@ std::string withUi (QuorvelCombProcessor& p, const std::function<void (juce::Xml
     return xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()).toStdString();
 }
 
-// Four letters for each number below 52^4: distinct short attribute names.
-std::string shortName (int number)
-{
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    std::string name (4, 'a');
-    for (auto& c : name)
-    {
-        c = letters[number % 52];
-        number /= 52;
-    }
-    return name;
-}
-
-// 380 elements of 1000 distinct attribute names each, under 3.4 MB: inside the size limit.
-std::string floodOfNames (const std::string& root)
-{
-    std::string text = "<" + root + ">";
-    for (int e = 0; e < 380; ++e)
-    {
-        text += "<PARAM";
-        for (int a = 0; a < 1000; ++a)
-            text += " " + shortName (e * 1000 + a) + "=\"1\"";
-        text += "/>";
-    }
-    return text + "</" + root + ">";
-}
 } // namespace
 
 TEST (HostileStateReading, NamesWithCharactersXmlForbidsStillRestore)
@@ -141,7 +115,7 @@ TEST (HostileStateReading, AFloodOfDistinctNamesIsRefusedEverywhere)
     QuorvelCombProcessor p;
     scrambleParameters (p, 9);
     const auto before = parameterValues (p);
-    const auto flood = floodOfNames ("QuorvelComb");
+    const auto flood = floodOfNames ("QuorvelComb", 0, "1");
     ASSERT_GT (flood.size(), 3'300'000u);
     ASSERT_LT (flood.size(), qc::StrictXmlLimits::maxBytes);
 
@@ -158,7 +132,7 @@ TEST (HostileStateReading, AFloodOfDistinctNamesIsRefusedEverywhere)
     for (const auto& [root, name] : { std::pair { "QuorvelCombPreset", "flood.qcomb" }, { "QuorvelCombUnit", "flood.comb" } })
     {
         const auto file = folder.getChildFile (name);
-        const auto text = floodOfNames (root);
+        const auto text = floodOfNames (root, 0, "1");
         ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
         EXPECT_FALSE (juce::String (root) == "QuorvelCombPreset" ? p.loadPresetFile (file) : p.loadCombFile (1, file));
     }
