@@ -119,11 +119,9 @@ void CombBank::prepare (double newSampleRate)
 
     // Sized to this rate: a block from a higher rate goes back to the system.
     lines.resize ((size_t) lineStride() * (size_t) voices);
+    writeIndex = 0;
     for (int i = 0; i < voices; ++i)
-    {
-        writeIndex[(size_t) i] = 0;
         forgetVoice (i);
-    }
 
     coefSlow = onePoleCoefficient (0.035, sampleRate);
     coefFast = onePoleCoefficient (0.004, sampleRate);
