@@ -142,6 +142,35 @@ TEST (EngineReference, CombBankMatchesThePlainModel)
     }
 }
 
+// Once every voice sounds and has written its whole line, the bank reads its
+// taps without the guards for silent voices and unwritten taps. At 24 kHz a
+// line holds 65536 samples: the last 0.6 s run that way.
+TEST (EngineReference, CombBankMatchesThePlainModelOnceEveryLineIsFull)
+{
+    const Case c { "fullLines", [] (CombSettings& s) { s.density = 16; s.spread = 0.7f; s.coupling = 0.4f; s.drive = 0.5f; s.shift = 0.3f; s.crush = 0.2f; s.feedback = 0.9f; },
+                   {}, false, 0.0f, 24000.0 };
+    const size_t length = 80000;
+    const auto input = makeInput (c, length);
+
+    auto fast = std::make_unique<CombBank>();
+    auto plain = std::make_unique<reference::CombBank>();
+    fast->prepare (c.rate);
+    plain->prepare (c.rate);
+
+    const auto got = runBank (*fast, c, input);
+    const auto want = runBank (*plain, c, input);
+
+    double worst = 0.0, lateLevel = 0.0;
+    for (size_t n = 0; n < length; ++n)
+    {
+        worst = std::max (worst, std::max (std::abs ((double) got.left[n] - want.left[n]), std::abs ((double) got.right[n] - want.right[n])));
+        if (n > 70000)
+            lateLevel = std::max (lateLevel, std::abs ((double) got.left[n]));
+    }
+    EXPECT_LT (worst, 2.0e-4);
+    EXPECT_GT (lateLevel, 0.01); // the comb still sounds at the end
+}
+
 TEST (EngineReference, DisperserMatchesThePlainModel)
 {
     struct Step
