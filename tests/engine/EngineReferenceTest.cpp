@@ -103,6 +103,8 @@ namespace
             { "followingSideHeavy", [] (CombSettings& s) { s.density = 10; }, {}, true, 0.0f, 48000.0, 0.9f },
             { "tailLimit", [] (CombSettings& s) { s.feedback = 0.99f; s.drive = 0.3f; s.tilt = 0.5f; }, {}, false, 1.0f, 48000.0, 0.3f, true },
             { "rate44k", [] (CombSettings& s) { s.density = 16; s.shift = 0.3f; }, {}, false, 0.0f, 44100.0 },
+            // Loops as short as the bank runs them (3 samples): each sample reads what the one before wrote.
+            { "shortestLoops", [] (CombSettings& s) { s.freq = 12000.0f; s.spread = 0.5f; s.density = 16; s.feedback = 0.9f; s.bend = 1.0f; }, {} },
             { "rate96k", [] (CombSettings& s) { s.freq = 20.0f; s.stretch = 32.0f; s.bend = 1.0f; s.drift = 1.0f; }, {}, false, 0.0f, 96000.0 },
             { "everything", [] (CombSettings& s) { s.density = 16; s.stretch = 2.0f; s.coupling = 0.5f; s.drive = 0.5f; s.disperse = 0.5f; s.loopHp = 0.5f; s.bend = 0.5f; s.shift = 0.5f; s.duck = 0.5f; s.tilt = 0.5f; s.feedback = 0.95f; },
               [] (CombSettings& s) { s.feedback = -0.95f; s.density = 7; }, true },
