@@ -101,10 +101,30 @@ void Disperser::processBlock (float* left, float* right, int n) noexcept
     int32_t previousSet = currentSet, setStart = 0;
     int stagesToRun = 0;
     float lowestAmount = (float) maxStages;
+    float stageAmount = 0.0f;
+    int running = 0;
+
+    // The stage amount follows the ramp sample by sample, so the last
+    // stage's weight glides and a stage joins or leaves only where its
+    // weight is 0. Warm stages above the last one run unheard, so that a
+    // stage joins with states that already follow its input instead of
+    // ringing into the sound. Outside a ramp the amount and the running
+    // stages change only where the coefficients are updated.
+    auto followAmount = [&]
+    {
+        stageAmount = 48.0f * current;
+        stageCount = std::min (maxStages, (int) std::ceil (stageAmount));
+        running = stageCount > 0 ? std::min (maxStages, stageCount + warmStages) : 0;
+        if (running > readyStages)
+            computeStages (readyStages, running);
+        stagesToRun = std::max (stagesToRun, running);
+        lowestAmount = std::min (lowestAmount, stageAmount);
+    };
 
     for (int t = 0; t < n; ++t)
     {
-        if (rampRemaining > 0)
+        const bool ramping = rampRemaining > 0;
+        if (ramping)
         {
             current += step;
             if (--rampRemaining == 0)
@@ -115,9 +135,11 @@ void Disperser::processBlock (float* left, float* right, int n) noexcept
         const float level = (std::abs (left[t]) + std::abs (right[t])) * 0.5f;
         envelope = level + (envelope - level) * (level > envelope ? attack : release);
 
+        bool updated = false;
         if (--updateCountdown <= 0)
         {
             updateCountdown = 16;
+            updated = true;
             if (updateCoefficients())
             {
                 previousSet = currentSet;
@@ -126,16 +148,8 @@ void Disperser::processBlock (float* left, float* right, int n) noexcept
             }
         }
 
-        // The stage amount follows the ramp sample by sample, so the last
-        // stage's weight glides and a stage joins or leaves only where its
-        // weight is 0. Warm stages above the last one run unheard, so that a
-        // stage joins with states that already follow its input instead of
-        // ringing into the sound.
-        const float stageAmount = 48.0f * current;
-        stageCount = std::min (maxStages, (int) std::ceil (stageAmount));
-        const int running = stageCount > 0 ? std::min (maxStages, stageCount + warmStages) : 0;
-        if (running > readyStages)
-            computeStages (readyStages, running);
+        if (ramping || updated || t == 0)
+            followAmount();
 
         amountRev[pad + n - 1 - t] = stageAmount;
         runRev[pad + n - 1 - t] = (float) running;
@@ -144,8 +158,6 @@ void Disperser::processBlock (float* left, float* right, int n) noexcept
         setOf[t] = currentSet;
         prevSetOf[t] = previousSet;
         startOf[t] = setStart;
-        stagesToRun = std::max (stagesToRun, running);
-        lowestAmount = std::min (lowestAmount, stageAmount);
     }
 
     if (stagesToRun > 0)
