@@ -30,13 +30,15 @@ public:
 
 private:
     void routeDispersers (const BlockParameters& p) noexcept;
-    void scanInput (float inA, float inB) noexcept;
+    void scanInput (const float* inA, const float* inB, int n) noexcept;
     bool updateGate (float tail, float& gateTarget) noexcept;
     void runComb (size_t comb, bool on, const CombSettings& settings, float tail, float* a, float* b, int n) noexcept;
     void updateAutoGainTarget (bool on) noexcept;
     float clipSample (float x, int32_t requestedMode) noexcept;
     void clipPair (float xA, float xB, int32_t requestedMode, float& yA, float& yB) noexcept;
     void moveGate (float gateTarget) noexcept;
+    template <int32_t mode>
+    void writeOutput (const float* a, const float* b, float* left, float* right, int n, float level) noexcept;
 
     double sampleRate = 48000.0;
     std::array<CombBank, combCount> combs;
