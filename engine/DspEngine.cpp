@@ -308,7 +308,13 @@ void DspEngine::process (float* left, float* right, int numSamples, const BlockP
 
     routeDispersers (p);
 
-    const float g = std::pow (10.0f, p.output / 20.0f);
+    // The output level in dB changes only when it is moved or modulated.
+    if (p.output != outputDb)
+    {
+        outputDb = p.output;
+        outputLevel = std::pow (10.0f, p.output / 20.0f);
+    }
+    const float g = outputLevel;
 
     if (firstBlock)
     {

@@ -46,6 +46,7 @@ private:
     std::array<bool, combCount> combNeedsClear { false, false, false };
     float coefOutGain = 0.001f, coefCombGain = 0.001f;
     OnePole outGain { 1.0f };
+    float outputDb = 0.0f, outputLevel = 1.0f; // the last output setting and its gain
     int32_t clipMode = 0, clipPrevMode = 0;
     float clipFade = 1.0f;
     float clipFadeStep = 0.001f;
