@@ -11,7 +11,28 @@ void drawPixelAligned (juce::Graphics& g, const juce::Image& layer, juce::Point<
     // A transform that only translates (within the renderer's tolerance) at low quality is
     // drawn as a blit at the rounded position.
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.drawImageTransformed (layer, juce::AffineTransform::scale (1.0f / scale).translated (topLeft));
+    // Drawn in bands of rows, only those the clip reaches: the renderer builds its coverage
+    // over the whole image it draws (a window's worth of rows for the panel) and cuts the
+    // clip's holes out of it row by row, however little of it is painted.
+    const auto clip = g.getClipBounds().toFloat().expanded (2.0f);
+    const auto visible = juce::Rectangle<float>::leftTopRightBottom (std::floor ((clip.getX() - topLeft.x) * scale),
+                                                                     std::floor ((clip.getY() - topLeft.y) * scale),
+                                                                     std::ceil ((clip.getRight() - topLeft.x) * scale),
+                                                                     std::ceil ((clip.getBottom() - topLeft.y) * scale))
+                             .toNearestInt()
+                             .getIntersection (layer.getBounds());
+    constexpr int bandRows = 32;
+    for (int top = visible.getY(); top < visible.getBottom(); top += bandRows)
+    {
+        const auto band = visible.withTop (top).withHeight (juce::jmin (bandRows, visible.getBottom() - top));
+        const auto reach = band.toFloat().expanded (1.0f) / scale + topLeft;
+        if (! g.clipRegionIntersects (reach.getSmallestIntegerContainer()))
+            continue;
+        const auto part = band == layer.getBounds() ? layer : layer.getClippedImage (band);
+        g.drawImageTransformed (part, juce::AffineTransform::translation ((float) band.getX(), (float) band.getY())
+                                          .scaled (1.0f / scale)
+                                          .translated (topLeft));
+    }
 }
 
 void drawLayer (juce::Graphics& g, const juce::Image& layer, juce::Rectangle<float> area, float scale)
