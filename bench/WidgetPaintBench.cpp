@@ -70,6 +70,19 @@ void tube (benchmark::State& state)
     paintLoop (state, tube, (float) state.range (0) / 100.0f);
 }
 
+} // namespace
+
+namespace qcui
+{
+// Fixes the tube's random numbers, so that runs (and versions) see the same bubbles.
+struct TubeTestAccess
+{
+    static void seed (Tube& t, juce::int64 seed) { t.random.setSeed (seed); }
+};
+} // namespace qcui
+
+namespace
+{
 // The tube as the editor shows it: ticked at 30 Hz over its part of the panel, each tick
 // painting only what the tube asked to repaint (the panel behind it, then the tube). One
 // iteration is one second of animation, so its time is the share of a core the tube takes.
@@ -95,6 +108,7 @@ struct TubeOnPanel : juce::Component
         tube.setBounds (getLocalBounds());
         tube.glassArea = { 30, 33, 140, 295 };
         tube.setCachedComponentImage (requests = new Requests (tube));
+        qcui::TubeTestAccess::seed (tube, 17);
         // The panel behind, cut out once at the display's pixel size, as the editor caches it.
         panel = juce::Image (juce::Image::RGB, juce::roundToInt (200 * scale), juce::roundToInt (362 * scale), true);
         juce::Graphics g (panel);
@@ -124,14 +138,21 @@ struct TubeOnPanel : juce::Component
     juce::Image panel, image;
 };
 
+// One second of animation; a function of its own so that a profiler can count it alone
+// (valgrind --tool=callgrind --toggle-collect='*animateOneSecond*').
+[[gnu::noinline]] void animateOneSecond (TubeOnPanel& p)
+{
+    for (int i = 0; i < 30; ++i)
+        p.step();
+}
+
 void tubeLoop (benchmark::State& state)
 {
     TubeOnPanel p ((float) state.range (0) / 100.0f);
     for (int i = 0; i < 200; ++i)
         p.step();
     for (auto _ : state)
-        for (int i = 0; i < 30; ++i)
-            p.step();
+        animateOneSecond (p);
 }
 
 // A comb knob with both rings (the LFO one bipolar) and their live dots: the refresh

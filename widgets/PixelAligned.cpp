@@ -6,6 +6,12 @@ namespace qcui
 {
 void drawPixelAligned (juce::Graphics& g, const juce::Image& layer, juce::Point<float> topLeft, float scale)
 {
+    drawPixelAligned (g, layer, topLeft, scale, layer.getBounds());
+}
+
+void drawPixelAligned (juce::Graphics& g, const juce::Image& layer, juce::Point<float> topLeft, float scale,
+                       juce::Rectangle<int> part)
+{
     if (! layer.isValid() || ! (scale > 0.0f))
         return;
     // A transform that only translates (within the renderer's tolerance) at low quality is
@@ -20,7 +26,8 @@ void drawPixelAligned (juce::Graphics& g, const juce::Image& layer, juce::Point<
                                                                      std::ceil ((clip.getRight() - topLeft.x) * scale),
                                                                      std::ceil ((clip.getBottom() - topLeft.y) * scale))
                              .toNearestInt()
-                             .getIntersection (layer.getBounds());
+                             .getIntersection (layer.getBounds())
+                             .getIntersection (part);
     constexpr int bandRows = 32;
     for (int top = visible.getY(); top < visible.getBottom(); top += bandRows)
     {

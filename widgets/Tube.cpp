@@ -66,6 +66,31 @@ juce::RectangleList<int> onScreen (const juce::RectangleList<int>& parts, const 
         region.add (r.toFloat().transformedBy (placement).expanded (1.0f).getSmallestIntegerContainer());
     return region;
 }
+
+// The runs of columns of a layer that hold any colour: between the reflection and the shade
+// the glass is clear, and blending clear pixels changes nothing.
+std::vector<juce::Rectangle<int>> findShadedColumns (const juce::Image& layer)
+{
+    std::vector<juce::Rectangle<int>> spans;
+    const juce::Image::BitmapData pixels (layer, juce::Image::BitmapData::readOnly);
+    const auto shaded = [&] (int x)
+    {
+        for (int y = 0; y < layer.getHeight(); ++y)
+            if (pixels.getPixelColour (x, y).getAlpha() != 0)
+                return true;
+        return false;
+    };
+    for (int x = 0; x < layer.getWidth(); ++x)
+    {
+        if (! shaded (x))
+            continue;
+        if (! spans.empty() && spans.back().getRight() == x)
+            spans.back().setRight (x + 1);
+        else
+            spans.push_back ({ x, 0, 1, layer.getHeight() });
+    }
+    return spans;
+}
 } // namespace
 
 Tube::Tube()
@@ -382,10 +407,12 @@ void Tube::drawGlass (juce::Graphics& g, juce::Rectangle<float> glassBox)
                                                   juce::Colours::black.withAlpha (0.14f), x + w, 0.0f, false));
         cg.fillRect (juce::Rectangle<float> (x + 0.78f * w, glassBox.getY(), juce::jmax (0.22f * w, 0.0f),
                                              glassBox.getHeight()));
+        glassSpans = findShadedColumns (glassCache);
     }
 
     g.setOpacity (1.0f);
-    drawPixelAligned (g, glassCache, glassBox.getTopLeft(), glassScale);
+    for (const auto& span : glassSpans)
+        drawPixelAligned (g, glassCache, glassBox.getTopLeft(), glassScale, span);
 }
 
 const juce::RectangleList<int>& Tube::visibleBands (const juce::Image& frame, int index)

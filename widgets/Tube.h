@@ -91,6 +91,7 @@ private:
     juce::Image glassCache;
     float glassScale = 0.0f;
     juce::Rectangle<float> glassRect;
+    std::vector<juce::Rectangle<int>> glassSpans; // the columns of the glass cache that are not clear
 
 public:
     double lastVBlankTime = -10.0; // wall clock of the latest vertical blank; read by the editor
