@@ -35,8 +35,8 @@ void drawPixelAligned (juce::Graphics& g, const juce::Image& layer, juce::Point<
         const auto reach = band.toFloat().expanded (1.0f) / scale + topLeft;
         if (! g.clipRegionIntersects (reach.getSmallestIntegerContainer()))
             continue;
-        const auto part = band == layer.getBounds() ? layer : layer.getClippedImage (band);
-        g.drawImageTransformed (part, juce::AffineTransform::translation ((float) band.getX(), (float) band.getY())
+        const auto piece = band == layer.getBounds() ? layer : layer.getClippedImage (band);
+        g.drawImageTransformed (piece, juce::AffineTransform::translation ((float) band.getX(), (float) band.getY())
                                           .scaled (1.0f / scale)
                                           .translated (topLeft));
     }

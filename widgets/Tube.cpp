@@ -21,6 +21,7 @@ float specimenAspect()
     const auto& still = specimenImage();
     return still.isValid() && still.getHeight() > 0 ? (float) still.getWidth() / (float) still.getHeight() : 0.545f;
 }
+
 // Rows per band of a frame's visible region: fewer bands clip less closely, more make the
 // clip region longer to walk.
 constexpr int bandRows = 12;
@@ -423,9 +424,11 @@ const juce::RectangleList<int>& Tube::visibleBands (const juce::Image& frame, in
         frameBoundsSize = size;
         frameBands.clear();
     }
-    static const juce::RectangleList<int> none;
     if (index < 0 || index > 4096)
-        return none;
+    {
+        wholeFrame = frame.getBounds();
+        return wholeFrame;
+    }
     if ((size_t) index >= frameBands.size())
         frameBands.resize ((size_t) index + 1);
     auto& bands = frameBands[(size_t) index];

@@ -103,6 +103,7 @@ private:
     juce::Random random;
     FrameSource frames;
     std::vector<juce::RectangleList<int>> frameBands; // per frame index; empty = not found yet
+    juce::RectangleList<int> wholeFrame;              // the bands of a frame with no index of its own
     juce::Point<int> frameBoundsSize;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Tube)
