@@ -64,6 +64,7 @@ list(APPEND QC_SOURCES
   widgets/SelectorKnob.cpp
   widgets/EnvScreen.cpp
   widgets/PixelAligned.cpp
+  widgets/RoundedInterior.cpp
   widgets/ScreenGlass.cpp
   widgets/Tube.cpp
 )

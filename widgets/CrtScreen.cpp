@@ -5,6 +5,7 @@
 #include "widgets/Fonts.h"
 #include "widgets/LayeredStroke.h"
 #include "widgets/PixelAligned.h"
+#include "widgets/RoundedInterior.h"
 #include "widgets/Palette.h"
 #include "widgets/ScreenPlot.h"
 
@@ -381,6 +382,11 @@ void CrtScreen::strokeResponse (juce::Image& layer, float scale, const std::vect
                                    { 3.6f * scale, Palette::phosphorGreen.withAlpha (0.28f * alpha) },
                                    { 1.6f * scale, Palette::phosphorGreen.brighter (0.4f).withAlpha (alpha) } };
     paintLayeredStroke (layer, points, layers, 3);
+}
+
+juce::RectangleList<int> CrtScreen::coveredArea() const
+{
+    return roundedInterior (getBounds(), (int) cornerSize);
 }
 
 //==============================================================================

@@ -28,6 +28,8 @@ public:
     void setTime (double seconds);
 
     void paint (juce::Graphics& g) override;
+    // The part of its bounds (parent coordinates) that its paint covers with opaque pixels.
+    juce::RectangleList<int> coveredArea() const;
 
     // Where a sweep stands `elapsed` seconds after it began: how much of the new
     // curve is drawn (0..1) and how strong the flash noise is (0..1).
