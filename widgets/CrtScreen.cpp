@@ -3,6 +3,7 @@
 #include "engine/VoicingCurve.h"
 #include "widgets/CombResponse.h"
 #include "widgets/Fonts.h"
+#include "widgets/InkAreas.h"
 #include "widgets/LayeredStroke.h"
 #include "widgets/PixelAligned.h"
 #include "widgets/RoundedInterior.h"
@@ -180,9 +181,12 @@ void CrtScreen::repaintMovingParts()
                      .getSmallestIntegerContainer());
     }
 
-    repaint (headerStrip.area.getSmallestIntegerContainer().expanded (1));
+    // Only the strips' letters flicker; the keys lying between them are left alone.
+    for (const auto& ink : headerInk)
+        repaint (ink);
     if (mutationLine.isNotEmpty())
-        repaint (mutationStrip.area.getSmallestIntegerContainer().expanded (1));
+        for (const auto& ink : mutationInk)
+            repaint (ink);
     repaint (shownScanBar);
     repaint (scanBar);
     shownScanBar = scanBar;
@@ -307,6 +311,9 @@ void CrtScreen::buildTextStrips (float scale)
             crtText (g, mutationLine, { plot.x, plot.y + 2.0f, plot.w - infoRightInset, 13.0f },
                      juce::Justification::centredRight, 11.0f, 1.0f);
     });
+
+    headerInk = inkAreas (headerStrip.image, headerStrip.area, scale);
+    mutationInk = inkAreas (mutationStrip.image, mutationStrip.area, scale);
 }
 
 bool CrtScreen::curveImageFits (float scale) const

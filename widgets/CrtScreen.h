@@ -82,6 +82,8 @@ private:
     int imageSize[2] {};
 
     TextStrip headerStrip, footerStrip, mutationStrip;
+    // Where the flickering strips hold ink: all that their flicker repaints.
+    juce::RectangleList<int> headerInk, mutationInk;
     juce::String headerKey;
     float headerScale = 0.0f;
     int headerSize[2] {};

@@ -436,3 +436,68 @@ TEST (CrtScreen, ALongFrequencyLineStaysRightOfTheHeaderKeys)
         EXPECT_EQ (left, 0);
     }
 }
+
+namespace
+{
+// Keeps the areas that repaint requests ask for, instead of painting.
+struct RepaintRecorder final : juce::CachedComponentImage
+{
+    explicit RepaintRecorder (juce::RectangleList<int>& list) : asked (list) {}
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { asked.add ({ 0, 0, 1 << 16, 1 << 16 }); return true; }
+    bool invalidate (const juce::Rectangle<int>& area) override { asked.add (area); return true; }
+    void releaseResources() override {}
+    juce::RectangleList<int>& asked;
+};
+
+float flickerAt (double t) { return (float) (0.93 + 0.07 * std::sin (47.0 * t) * std::sin (13.0 * t)); }
+} // namespace
+
+// One tick of a settled screen repaints every pixel that the tick changes (the flickering
+// curve and texts, the scan bar), and leaves the header row between its two texts, where
+// the editor's screen keys lie, alone. The faint lower fill under the curve is left between
+// whole repaints; its flicker moves it by up to 3 levels.
+TEST (CrtScreen, ASettledTickRepaintsWhatItChangesAndNotTheKeysRow)
+{
+    for (float scale : { 1.0f, 1.75f })
+    {
+        SCOPED_TRACE (scale);
+        Screen f;
+        f.screen.setVisible (true);
+        f.screen.setSettings (still(), 48000.0);
+        // Two ticks between which the flicker moves the most, the scan bar still high.
+        double t1 = paintTime + 0.05;
+        for (double t = paintTime + 0.05; t < paintTime + 0.2; t += 0.001)
+            if (std::abs (flickerAt (t + 1.0 / 30.0) - flickerAt (t)) > std::abs (flickerAt (t1 + 1.0 / 30.0) - flickerAt (t1)))
+                t1 = t;
+        const double t2 = t1 + 1.0 / 30.0;
+
+        f.screen.setTime (t1);
+        const auto before = qcwidgettest::paintAtScale (f.screen, scale);
+        juce::RectangleList<int> asked;
+        f.screen.setCachedComponentImage (new RepaintRecorder (asked));
+        asked.clear(); // setting the recorder asks for a whole repaint
+        f.screen.setTime (t2);
+        f.screen.setCachedComponentImage (nullptr);
+        const auto after = qcwidgettest::paintAtScale (f.screen, scale);
+
+        juce::RectangleList<int> device;
+        for (const auto& r : asked)
+            device.add ((r.toFloat() * scale).getSmallestIntegerContainer());
+        int changed = 0, outside = 0;
+        for (int y = 0; y < after.getHeight(); ++y)
+            for (int x = 0; x < after.getWidth(); ++x)
+            {
+                const auto a = before.getPixelAt (x, y), b = after.getPixelAt (x, y);
+                const int d = std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                          std::abs (a.getBlue() - b.getBlue()), std::abs (a.getAlpha() - b.getAlpha()) });
+                changed += d > 0 ? 1 : 0;
+                outside += d > 3 && ! device.containsPoint (x, y) ? 1 : 0;
+            }
+        EXPECT_GT (changed, 1000);
+        EXPECT_EQ (outside, 0);
+        EXPECT_TRUE (asked.containsPoint (30, 14));                     // "COMB RESPONSE"
+        EXPECT_TRUE (asked.containsPoint (screenWidth - 30, 14));       // the frequency line
+        EXPECT_FALSE (asked.containsPoint (screenWidth / 2, 14));       // between them
+    }
+}
