@@ -255,7 +255,7 @@ void QuorvelCombEditor::paintContent (juce::Graphics& g)
     if (std::abs (p - panelCacheScale) <= 0.01f)
     {
         // Made at this scale: copied pixel for pixel, never resampled.
-        qcui::drawPixelAligned (g, panelCache, {}, panelCacheScale);
+        qcui::drawPixelAlignedTiles (g, panelCache, panelCacheScale);
     }
     else
     {
