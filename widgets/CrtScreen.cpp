@@ -143,8 +143,29 @@ juce::Rectangle<int> CrtScreen::scanBarArea() const
     return juce::Rectangle<float> (0.0f, u - 60.0f, (float) getWidth(), 60.0f).getSmallestIntegerContainer().expanded (0, 1);
 }
 
+void CrtScreen::restripChangedTexts()
+{
+    if (! headerStrip.image.isValid() || ! sameSize (headerSize, *this) || textKey() == headerKey)
+        return;
+
+    const auto repaintStrips = [this]
+    {
+        for (const auto* inks : { &headerInk, &mutationInk })
+            for (const auto& ink : *inks)
+                repaint (ink);
+        repaint (footerStrip.area.getSmallestIntegerContainer().expanded (1));
+    };
+    repaintStrips();
+    headerKey = textKey();
+    buildTextStrips (headerScale);
+    repaintStrips();
+}
+
 void CrtScreen::repaintMovingParts()
 {
+    // A changed text is drawn into its strip now, at the last paint's scale, so that only its
+    // old and new letters are repainted instead of the whole screen.
+    restripChangedTexts();
     const auto sweep = sweepAt (time - sweepStart);
     const auto scanBar = scanBarArea();
     const bool settled = sweep.reveal >= 1.0f && sweep.flash <= 0.0f && ! bypassed && ! showVoicing
@@ -184,9 +205,8 @@ void CrtScreen::repaintMovingParts()
     // Only the strips' letters flicker; the keys lying between them are left alone.
     for (const auto& ink : headerInk)
         repaint (ink);
-    if (mutationLine.isNotEmpty())
-        for (const auto& ink : mutationInk)
-            repaint (ink);
+    for (const auto& ink : mutationInk) // none while the line is empty
+        repaint (ink);
     repaint (shownScanBar);
     repaint (scanBar);
     shownScanBar = scanBar;

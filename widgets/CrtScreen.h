@@ -73,6 +73,9 @@ private:
     // What changes from one display tick to the next while nothing else does: the strokes of
     // the flickering curve, the flickering texts and the scan bar where it was and where it is.
     void repaintMovingParts();
+    // Rebuilds the text strips for changed texts and repaints their old and new letters
+    // (nothing before the first paint has built them).
+    void restripChangedTexts();
     // The texts and insets the strips are drawn from (kept until a text changes).
     juce::String textKey();
     juce::Rectangle<int> scanBarArea() const;

@@ -454,14 +454,24 @@ float flickerAt (double t) { return (float) (0.93 + 0.07 * std::sin (47.0 * t) *
 } // namespace
 
 // One tick of a settled screen repaints every pixel that the tick changes (the flickering
-// curve and texts, the scan bar), and leaves the header row between its two texts, where
-// the editor's screen keys lie, alone. The faint lower fill under the curve is left between
-// whole repaints; its flicker moves it by up to 3 levels.
+// curve and texts, the scan bar, a text that changed), and leaves the header row between its
+// two texts, where the editor's screen keys lie, alone. The faint lower fill under the curve
+// is left between whole repaints; its flicker moves it by up to 3 levels.
 TEST (CrtScreen, ASettledTickRepaintsWhatItChangesAndNotTheKeysRow)
 {
-    for (float scale : { 1.0f, 1.75f })
+    struct Case
     {
-        SCOPED_TRACE (scale);
+        float scale;
+        const char* frequencyLine; // the next tick's, or null for the same
+        const char* mutationLine;
+    };
+    const Case cases[] { { 1.0f, nullptr, nullptr },
+                         { 1.75f, nullptr, nullptr },
+                         { 1.0f, "112 HZ  6 VOICES  FB 85%", nullptr },
+                         { 1.75f, "9.99 KHZ  16 VOICES  FB -100%", "MUTATION: GRIT  THIN" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.scale) + " " + (c.frequencyLine != nullptr ? c.frequencyLine : "same texts"));
         Screen f;
         f.screen.setVisible (true);
         f.screen.setSettings (still(), 48000.0);
@@ -473,17 +483,19 @@ TEST (CrtScreen, ASettledTickRepaintsWhatItChangesAndNotTheKeysRow)
         const double t2 = t1 + 1.0 / 30.0;
 
         f.screen.setTime (t1);
-        const auto before = qcwidgettest::paintAtScale (f.screen, scale);
+        const auto before = qcwidgettest::paintAtScale (f.screen, c.scale);
         juce::RectangleList<int> asked;
         f.screen.setCachedComponentImage (new RepaintRecorder (asked));
         asked.clear(); // setting the recorder asks for a whole repaint
+        if (c.frequencyLine != nullptr)
+            f.screen.setInfo (c.frequencyLine, "COMB 1  SPECIMEN 00001", c.mutationLine != nullptr ? c.mutationLine : "");
         f.screen.setTime (t2);
         f.screen.setCachedComponentImage (nullptr);
-        const auto after = qcwidgettest::paintAtScale (f.screen, scale);
+        const auto after = qcwidgettest::paintAtScale (f.screen, c.scale);
 
         juce::RectangleList<int> device;
         for (const auto& r : asked)
-            device.add ((r.toFloat() * scale).getSmallestIntegerContainer());
+            device.add ((r.toFloat() * c.scale).getSmallestIntegerContainer());
         int changed = 0, outside = 0;
         for (int y = 0; y < after.getHeight(); ++y)
             for (int x = 0; x < after.getWidth(); ++x)
@@ -496,8 +508,8 @@ TEST (CrtScreen, ASettledTickRepaintsWhatItChangesAndNotTheKeysRow)
             }
         EXPECT_GT (changed, 1000);
         EXPECT_EQ (outside, 0);
-        EXPECT_TRUE (asked.containsPoint (30, 14));                     // "COMB RESPONSE"
-        EXPECT_TRUE (asked.containsPoint (screenWidth - 30, 14));       // the frequency line
-        EXPECT_FALSE (asked.containsPoint (screenWidth / 2, 14));       // between them
+        EXPECT_TRUE (asked.containsPoint (30, 14));               // "COMB RESPONSE"
+        EXPECT_TRUE (asked.containsPoint (screenWidth - 30, 14)); // the frequency line
+        EXPECT_FALSE (asked.containsPoint (screenWidth / 2, 14)); // between them
     }
 }
