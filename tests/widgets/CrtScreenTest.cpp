@@ -513,3 +513,50 @@ TEST (CrtScreen, ASettledTickRepaintsWhatItChangesAndNotTheKeysRow)
         EXPECT_FALSE (asked.containsPoint (screenWidth / 2, 14)); // between them
     }
 }
+
+// What a window shows after many ticks in which only the asked regions were painted stays
+// the screen's whole picture: the curve's flicker, the scan bar's travel, texts that change.
+TEST (CrtScreen, RegionRepaintsKeepTheWholePictureOverManyTicks)
+{
+    for (float scale : { 1.0f, 1.75f })
+    {
+        SCOPED_TRACE (scale);
+        Screen f;
+        f.screen.setVisible (true);
+        f.screen.setSettings (still(), 48000.0);
+        double t = paintTime + 0.5;
+        f.screen.setTime (t);
+        auto shown = qcwidgettest::paintAtScale (f.screen, scale);
+        int worst = 0;
+        for (int tick = 0; tick < 45; ++tick)
+        {
+            juce::RectangleList<int> asked;
+            f.screen.setCachedComponentImage (new RepaintRecorder (asked));
+            asked.clear();
+            t += 1.0 / 30.0;
+            if (tick == 15)
+                f.screen.setInfo ("112 HZ  6 VOICES  FB 85%", "COMB 1  SPECIMEN 00001", "MUTATION: GRIT  THIN");
+            if (tick == 30)
+                f.screen.setInfo ("9.99 KHZ  16 VOICES  FB -100%", "COMB 2 (OFF)  SPECIMEN 00047", "");
+            f.screen.setTime (t);
+            f.screen.setCachedComponentImage (nullptr);
+            const auto whole = qcwidgettest::paintAtScale (f.screen, scale);
+            juce::RectangleList<int> device;
+            for (const auto& r : asked)
+                device.add ((r.toFloat() * scale).getSmallestIntegerContainer().getIntersection (whole.getBounds()));
+            for (const auto& area : device)
+                for (int y = area.getY(); y < area.getBottom(); ++y)
+                    for (int x = area.getX(); x < area.getRight(); ++x)
+                        shown.setPixelAt (x, y, whole.getPixelAt (x, y));
+            for (int y = 0; y < whole.getHeight(); ++y)
+                for (int x = 0; x < whole.getWidth(); ++x)
+                {
+                    // As composited over what lies behind: premultiplied.
+                    const auto a = shown.getPixelAt (x, y).getPixelARGB(), b = whole.getPixelAt (x, y).getPixelARGB();
+                    worst = std::max ({ worst, std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                        std::abs (a.getBlue() - b.getBlue()) });
+                }
+        }
+        EXPECT_LE (worst, 2);
+    }
+}
