@@ -1,6 +1,7 @@
 // Cost of the sound engine as the share of one core that real time needs:
 // stereo audio at 48 kHz in 64-sample sub-blocks.
 
+#include "engine/Disperser.h"
 #include "engine/DspEngine.h"
 #include "engine/SimdLevel.h"
 #include "tests/engine/MaximumLoad.h"
@@ -155,6 +156,50 @@ namespace
         state.counters["core_percent"] = 100.0 * cpuSeconds / (3.0 * (double) state.iterations());
     }
 
+    // One disperser chain at full amount with zap (its band moves every 16
+    // samples), in sub-blocks of `block` samples. Arguments: instruction set
+    // as above, block size.
+    void disperserAlone (benchmark::State& state)
+    {
+        const auto choice = state.range (0);
+        const auto block = (int) state.range (1);
+        if (choice >= 0 && ! isSimdLevelSupported ((SimdLevel) choice))
+        {
+            state.SkipWithError ("instruction set not available");
+            return;
+        }
+        auto disperser = std::make_unique<Disperser>();
+        disperser->setSimdLevel (choice < 0 ? widestSimdLevel() : (SimdLevel) choice);
+        disperser->prepare (sampleRate);
+        disperser->setParameters (1.0f, 1500.0f, 0.4f, 1.0f, false);
+        disperser->reset();
+
+        std::vector<float> left ((size_t) sampleRate), right ((size_t) sampleRate);
+        uint32_t seed = 1;
+        auto oneSecond = [&]
+        {
+            for (size_t i = 0; i < left.size(); ++i)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                left[i] = 0.25f * ((float) (seed >> 8) / 8388608.0f - 1.0f);
+                right[i] = -left[i];
+            }
+            for (size_t offset = 0; offset + (size_t) block <= left.size(); offset += (size_t) block)
+                disperser->process (left.data() + offset, right.data() + offset, block);
+            benchmark::DoNotOptimize (left.data());
+        };
+        oneSecond();
+
+        double cpuSeconds = 0.0;
+        for (auto _ : state)
+        {
+            const double start = threadCpuSeconds();
+            oneSecond();
+            cpuSeconds += threadCpuSeconds() - start;
+        }
+        state.counters["core_percent"] = 100.0 * cpuSeconds / (double) state.iterations();
+    }
+
     void defaultState (benchmark::State& state) { runEngine (state, BlockParameters {}); }
     void maximumLoadState (benchmark::State& state) { runEngine (state, maximumLoad()); }
     void modulatedLoadState (benchmark::State& state) { runEngine (state, maximumLoad(), true); }
@@ -165,6 +210,8 @@ namespace
 BENCHMARK (defaultState)->ArgName ("simd")->Arg (-1)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (maximumLoadState)->ArgName ("simd")->Arg (-1)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (modulatedLoadState)->ArgName ("simd")->Arg (-1)->Unit (benchmark::kMillisecond);
+
+BENCHMARK (disperserAlone)->ArgNames ({ "simd", "block" })->ArgsProduct ({ { -1, 0, 1, 2 }, { 64, 16 } })->Unit (benchmark::kMillisecond);
 
 BENCHMARK (maximumLoadBlocksOf16)->ArgName ("simd")->Arg (-1)->Unit (benchmark::kMillisecond);
 BENCHMARK (maximumLoadFromPrepare)->Unit (benchmark::kMillisecond);

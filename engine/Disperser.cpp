@@ -92,8 +92,13 @@ void Disperser::processBlock (float* left, float* right, int n) noexcept
     // First the per-sample schedule: ramp, envelope, coefficient updates and
     // how many stages run with what weight. It depends only on the input, so
     // the stages can then run over the whole sub-block at once.
-    alignas (64) float amountRev[maxBlock + 2 * pad] = {};
-    alignas (64) float runRev[maxBlock + 2 * pad] = {};
+    // Reversed, with zeros on either side of the sub-block's samples.
+    alignas (64) float amountRev[maxBlock + 2 * pad];
+    alignas (64) float runRev[maxBlock + 2 * pad];
+    std::fill (amountRev, amountRev + pad, 0.0f);
+    std::fill (runRev, runRev + pad, 0.0f);
+    std::fill (amountRev + pad + n, amountRev + 2 * pad + n, 0.0f);
+    std::fill (runRev + pad + n, runRev + 2 * pad + n, 0.0f);
     float levels[maxBlock];
     int32_t counts[maxBlock];
     int32_t setOf[maxBlock], prevSetOf[maxBlock], startOf[maxBlock];
@@ -101,10 +106,33 @@ void Disperser::processBlock (float* left, float* right, int n) noexcept
     int32_t previousSet = currentSet, setStart = 0;
     int stagesToRun = 0;
     float lowestAmount = (float) maxStages;
+    float stageAmount = 0.0f;
+    int running = 0;
 
+    // The stage amount follows the ramp sample by sample, so the last
+    // stage's weight glides and a stage joins or leaves only where its
+    // weight is 0. Warm stages above the last one run unheard, so that a
+    // stage joins with states that already follow its input instead of
+    // ringing into the sound. Outside a ramp the amount and the running
+    // stages change only where the coefficients are updated.
+    auto followAmount = [&]
+    {
+        stageAmount = 48.0f * current;
+        stageCount = std::min (maxStages, (int) std::ceil (stageAmount));
+        running = stageCount > 0 ? std::min (maxStages, stageCount + warmStages) : 0;
+        if (running > readyStages)
+            computeStages (readyStages, running);
+        stagesToRun = std::max (stagesToRun, running);
+        lowestAmount = std::min (lowestAmount, stageAmount);
+    };
+
+    // The envelope and the countdown follow in locals: the channels may not alias them.
+    float env = envelope;
+    int32_t countdown = updateCountdown;
     for (int t = 0; t < n; ++t)
     {
-        if (rampRemaining > 0)
+        const bool ramping = rampRemaining > 0;
+        if (ramping)
         {
             current += step;
             if (--rampRemaining == 0)
@@ -113,11 +141,14 @@ void Disperser::processBlock (float* left, float* right, int n) noexcept
         }
 
         const float level = (std::abs (left[t]) + std::abs (right[t])) * 0.5f;
-        envelope = level + (envelope - level) * (level > envelope ? attack : release);
+        env = level + (env - level) * (level > env ? attack : release);
 
-        if (--updateCountdown <= 0)
+        bool updated = false;
+        if (--countdown <= 0)
         {
-            updateCountdown = 16;
+            countdown = 16;
+            updated = true;
+            envelope = env;
             if (updateCoefficients())
             {
                 previousSet = currentSet;
@@ -126,16 +157,8 @@ void Disperser::processBlock (float* left, float* right, int n) noexcept
             }
         }
 
-        // The stage amount follows the ramp sample by sample, so the last
-        // stage's weight glides and a stage joins or leaves only where its
-        // weight is 0. Warm stages above the last one run unheard, so that a
-        // stage joins with states that already follow its input instead of
-        // ringing into the sound.
-        const float stageAmount = 48.0f * current;
-        stageCount = std::min (maxStages, (int) std::ceil (stageAmount));
-        const int running = stageCount > 0 ? std::min (maxStages, stageCount + warmStages) : 0;
-        if (running > readyStages)
-            computeStages (readyStages, running);
+        if (ramping || updated || t == 0)
+            followAmount();
 
         amountRev[pad + n - 1 - t] = stageAmount;
         runRev[pad + n - 1 - t] = (float) running;
@@ -144,9 +167,9 @@ void Disperser::processBlock (float* left, float* right, int n) noexcept
         setOf[t] = currentSet;
         prevSetOf[t] = previousSet;
         startOf[t] = setStart;
-        stagesToRun = std::max (stagesToRun, running);
-        lowestAmount = std::min (lowestAmount, stageAmount);
     }
+    envelope = env;
+    updateCountdown = countdown;
 
     if (stagesToRun > 0)
     {
@@ -210,16 +233,22 @@ void Disperser::computeStages (int from, int to) noexcept
     const float damping = 1.0f / std::max (cachedQ, 0.05f);
     const double radiansPerHz = 0.5 * twoPi / sampleRate;
 
-    // The tangents in groups of eight; the spare slots hold a harmless argument.
+    // The tangents in groups of eight; the spare slots hold a harmless
+    // argument. Each loop is plain enough for the compiler to vectorise.
     constexpr int group = 8;
+    alignas (64) float freqs[maxStages + group];
     alignas (64) double arguments[maxStages + group], g[maxStages + group];
-    const int count = (to - from + group - 1) / group * group;
+    const int used = to - from;
+    const int count = (used + group - 1) / group * group;
+    for (int k = 0; k < used; ++k)
+        freqs[k] = cachedCentre * bandRatio[(size_t) (from + k)];
+    for (int k = used; k < count; ++k)
+        freqs[k] = 1000.0f;
     for (int k = 0; k < count; ++k)
     {
-        const int i = from + k;
-        float f = i < to ? cachedCentre * bandRatio[(size_t) i] : 1000.0f;
-        f = f > fmax ? fmax : std::max (f, 5.0f);
-        arguments[k] = radiansPerHz * (double) f;
+        const float f = freqs[k];
+        const float low = f < 5.0f ? 5.0f : f;
+        arguments[k] = radiansPerHz * (double) (f > fmax ? fmax : low);
     }
     tangents (arguments, g, count);
 

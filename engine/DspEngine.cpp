@@ -18,32 +18,38 @@ namespace
     constexpr float hardClipGain = 2.8f;
     constexpr float hardClipKnee = 0.9f;
     constexpr float hardClipShoulder = 0.07f;
+
+    // The clipper's curve, inlined where the mode is known for a whole run of samples.
+    inline __attribute__ ((always_inline)) float shapeOf (int32_t mode, float x) noexcept
+    {
+        switch (mode)
+        {
+            case 1:
+                return rationalTanh (softClipGain * x);
+
+            case 2:
+            {
+                const float t = std::clamp (midClipGain * x, -midClipLimit, midClipLimit);
+                return t - midClipCubic * t * t * t;
+            }
+
+            case 3:
+            {
+                const float scaled = hardClipGain * x;
+                const float a = std::abs (scaled);
+                const float h = a < hardClipKnee ? a : hardClipKnee + hardClipShoulder * rationalTanh ((a - hardClipKnee) / hardClipShoulder);
+                return scaled < 0.0f ? -h : h;
+            }
+
+            default:
+                return x;
+        }
+    }
 }
 
 float clipShape (int32_t mode, float x) noexcept
 {
-    switch (mode)
-    {
-        case 1:
-            return rationalTanh (softClipGain * x);
-
-        case 2:
-        {
-            const float t = std::clamp (midClipGain * x, -midClipLimit, midClipLimit);
-            return t - midClipCubic * t * t * t;
-        }
-
-        case 3:
-        {
-            const float scaled = hardClipGain * x;
-            const float a = std::abs (scaled);
-            const float h = a < hardClipKnee ? a : hardClipKnee + hardClipShoulder * rationalTanh ((a - hardClipKnee) / hardClipShoulder);
-            return scaled < 0.0f ? -h : h;
-        }
-
-        default:
-            return x;
-    }
+    return shapeOf (mode, x);
 }
 
 void DspEngine::prepare (double newSampleRate, SimdLevel level)
@@ -143,16 +149,28 @@ void DspEngine::routeDispersers (const BlockParameters& p) noexcept
     }
 }
 
-inline __attribute__ ((always_inline)) void DspEngine::scanInput (float inA, float inB) noexcept
+// The meters follow in locals: the host's buffers may not alias them.
+void DspEngine::scanInput (const float* inA, const float* inB, int n) noexcept
 {
-    const float q = (inA * inA + inB * inB) * 0.5f;
-    inPowerSlow.follow (q, coefInSlow);
-    inPowerFast.follow (q, coefInFast);
+    OnePole slow = inPowerSlow, fast = inPowerFast;
+    float peakLevel = peak;
+    int32_t quiet = quietCount, silent = silentCount;
+    for (int i = 0; i < n; ++i)
+    {
+        const float q = (inA[i] * inA[i] + inB[i] * inB[i]) * 0.5f;
+        slow.follow (q, coefInSlow);
+        fast.follow (q, coefInFast);
 
-    const float m = std::max (std::abs (inA), std::abs (inB));
-    peak = m > peak ? m : peak * peakRelease;
-    quietCount = peak > 0.001f ? 0 : std::min (quietCount + 1, holdLen);
-    silentCount = m > 0.001f ? 0 : std::min (silentCount + 1, 1 << 30);
+        const float m = std::max (std::abs (inA[i]), std::abs (inB[i]));
+        peakLevel = m > peakLevel ? m : peakLevel * peakRelease;
+        quiet = peakLevel > 0.001f ? 0 : std::min (quiet + 1, holdLen);
+        silent = m > 0.001f ? 0 : std::min (silent + 1, 1 << 30);
+    }
+    inPowerSlow = slow;
+    inPowerFast = fast;
+    peak = peakLevel;
+    quietCount = quiet;
+    silentCount = silent;
 }
 
 // Sets the gate's target for this sub-block; false when the gate stays closed
@@ -264,6 +282,22 @@ inline __attribute__ ((always_inline)) void DspEngine::moveGate (float gateTarge
                                          : std::max (gateGain - gateStep, gateTarget);
 }
 
+template <int32_t mode>
+void DspEngine::writeOutput (const float* a, const float* b, float* left, float* right, int n, float level) noexcept
+{
+    OnePole out = outGain, automatic = autoGain;
+    const float gate = gateGain;
+    for (int i = 0; i < n; ++i)
+    {
+        const float gain = out.follow (level, coefOutGain) * automatic.follow (autoGainTarget, coefAutoGain);
+        left[i] = gate * shapeOf (mode, gain * a[i]);
+        if (right != nullptr)
+            right[i] = gate * shapeOf (mode, gain * b[i]);
+    }
+    outGain = out;
+    autoGain = automatic;
+}
+
 void DspEngine::process (float* left, float* right, int numSamples, const BlockParameters& p) noexcept
 {
     // Before prepare there are no delay lines: the audio passes unchanged.
@@ -274,7 +308,13 @@ void DspEngine::process (float* left, float* right, int numSamples, const BlockP
 
     routeDispersers (p);
 
-    const float g = std::pow (10.0f, p.output / 20.0f);
+    // The output level in dB changes only when it is moved or modulated.
+    if (p.output != outputDb)
+    {
+        outputDb = p.output;
+        outputLevel = std::pow (10.0f, p.output / 20.0f);
+    }
+    const float g = outputLevel;
 
     if (firstBlock)
     {
@@ -289,8 +329,8 @@ void DspEngine::process (float* left, float* right, int numSamples, const BlockP
     {
         a[i] = left[i];
         b[i] = right != nullptr ? right[i] : left[i];
-        scanInput (a[i], b[i]);
     }
+    scanInput (a, b, n);
 
     float gateTarget = 1.0f;
     if (! updateGate (p.tail, gateTarget))
@@ -309,16 +349,30 @@ void DspEngine::process (float* left, float* right, int numSamples, const BlockP
 
     updateAutoGainTarget (p.autogain);
 
-    for (int i = 0; i < n; ++i)
+    // Neither the clipper's mode nor the gate moving: one curve for the whole sub-block.
+    if (clipFade >= 1.0f && p.clip == clipMode && gateGain == gateTarget)
     {
-        const float gain = outGain.follow (g, coefOutGain) * autoGain.follow (autoGainTarget, coefAutoGain);
-        float yA, yB;
-        clipPair (gain * a[i], gain * b[i], p.clip, yA, yB);
-        moveGate (gateTarget);
+        switch (clipMode)
+        {
+            case 1: writeOutput<1> (a, b, left, right, n, g); break;
+            case 2: writeOutput<2> (a, b, left, right, n, g); break;
+            case 3: writeOutput<3> (a, b, left, right, n, g); break;
+            default: writeOutput<0> (a, b, left, right, n, g); break;
+        }
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float gain = outGain.follow (g, coefOutGain) * autoGain.follow (autoGainTarget, coefAutoGain);
+            float yA, yB;
+            clipPair (gain * a[i], gain * b[i], p.clip, yA, yB);
+            moveGate (gateTarget);
 
-        left[i] = gateGain * yA;
-        if (right != nullptr)
-            right[i] = gateGain * yB;
+            left[i] = gateGain * yA;
+            if (right != nullptr)
+                right[i] = gateGain * yB;
+        }
     }
 
     // Closed: the combs and dispersers start clean when the gate reopens.

@@ -30,13 +30,15 @@ public:
 
 private:
     void routeDispersers (const BlockParameters& p) noexcept;
-    void scanInput (float inA, float inB) noexcept;
+    void scanInput (const float* inA, const float* inB, int n) noexcept;
     bool updateGate (float tail, float& gateTarget) noexcept;
     void runComb (size_t comb, bool on, const CombSettings& settings, float tail, float* a, float* b, int n) noexcept;
     void updateAutoGainTarget (bool on) noexcept;
     float clipSample (float x, int32_t requestedMode) noexcept;
     void clipPair (float xA, float xB, int32_t requestedMode, float& yA, float& yB) noexcept;
     void moveGate (float gateTarget) noexcept;
+    template <int32_t mode>
+    void writeOutput (const float* a, const float* b, float* left, float* right, int n, float level) noexcept;
 
     double sampleRate = 48000.0;
     std::array<CombBank, combCount> combs;
@@ -44,6 +46,7 @@ private:
     std::array<bool, combCount> combNeedsClear { false, false, false };
     float coefOutGain = 0.001f, coefCombGain = 0.001f;
     OnePole outGain { 1.0f };
+    float outputDb = 0.0f, outputLevel = 1.0f; // the last output setting and its gain
     int32_t clipMode = 0, clipPrevMode = 0;
     float clipFade = 1.0f;
     float clipFadeStep = 0.001f;

@@ -5,11 +5,13 @@
 #include "engine/CombBank.h"
 #include "engine/Disperser.h"
 #include "engine/DspEngine.h"
+#include "engine/SimdLevel.h"
 #include "EngineReference.h"
 #include "SignalAnalysis.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -188,6 +190,60 @@ TEST (EngineReference, DisperserMatchesThePlainModel)
             }
         }
         EXPECT_LT (worst, 1.0e-5);
+    }
+}
+
+// The stage kernel works a sub-block at a time: its wavefront fills and
+// drains, groups of stages hand over to each other, and coefficient sets
+// change inside a group's window. Every block size and instruction set must
+// still follow the plain chain, through a ramp and while zap moves the band.
+TEST (EngineReference, DisperserInBlocksMatchesThePlainModel)
+{
+    struct Step
+    {
+        float amount, freq, spread, zap;
+    };
+    const std::vector<Step> steps { { 1.0f, 1200.0f, 0.4f, 1.0f }, { 0.45f, 1200.0f, 0.4f, 1.0f }, { 1.0f, 1500.0f, 0.4f, 0.0f } };
+
+    for (auto level : { SimdLevel::sse2, SimdLevel::avx2, SimdLevel::avx512 })
+    {
+        if (! isSimdLevelSupported (level))
+            continue;
+        for (int blockSize : { 64, 37, 16, 9, 3, 1 })
+        {
+            SCOPED_TRACE (testing::Message() << "level " << (int) level << ", blocks of " << blockSize);
+            Disperser fast;
+            reference::Disperser plain;
+            fast.setSimdLevel (level);
+            fast.prepare (48000.0);
+            plain.prepare (48000.0);
+            testsignal::Noise noise (11u);
+
+            double worst = 0.0;
+            const int blocks = 24000 / blockSize;
+            std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
+            for (int block = 0; block < blocks; ++block)
+            {
+                const auto& st = steps[(size_t) block * steps.size() / (size_t) blocks];
+                fast.setParameters (st.amount, st.freq, st.spread, st.zap, false);
+                plain.setParameters (st.amount, st.freq, st.spread, st.zap);
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    const float loud = (block * blockSize / 1500) % 2 == 0 ? 0.9f : 0.05f;
+                    left[(size_t) i] = noise.next (loud);
+                    right[(size_t) i] = noise.next (loud);
+                }
+                std::vector<float> plainLeft = left, plainRight = right;
+                fast.process (left.data(), right.data(), blockSize);
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    plain.processSample (plainLeft[(size_t) i], plainRight[(size_t) i]);
+                    worst = std::max ({ worst, std::abs ((double) left[(size_t) i] - plainLeft[(size_t) i]),
+                                        std::abs ((double) right[(size_t) i] - plainRight[(size_t) i]) });
+                }
+            }
+            EXPECT_LT (worst, 1.0e-5);
+        }
     }
 }
 
