@@ -210,6 +210,7 @@ void QuorvelCombEditor::paint (juce::Graphics& g)
 {
     if (liveResizing && snapshot.isValid())
     {
+        g.fillAll (Palette::panelBlack); // under any edge the stretched picture leaves partly clear
         g.setOpacity (1.0f);
         g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
         g.drawImage (snapshot, getLocalBounds().toFloat());
