@@ -39,10 +39,10 @@ namespace
     using lanes::load;
     using lanes::store;
 
-    // Sum of 16 values over a fixed tree: (v + v+8) + (v+4 + v+12), then the four partial sums pairwise.
-    inline float treeSum (const float* v) noexcept
+    // The last level of the fixed tree that sums a comb's 16 voices: the four
+    // partial sums pairwise.
+    inline float lastLevel (Quad t) noexcept
     {
-        const Quad t = (load<Quad> (v) + load<Quad> (v + 8)) + (load<Quad> (v + 4) + load<Quad> (v + 12));
         return (t[0] + t[2]) + (t[1] + t[3]);
     }
 }
@@ -119,11 +119,9 @@ void CombBank::prepare (double newSampleRate)
 
     // Sized to this rate: a block from a higher rate goes back to the system.
     lines.resize ((size_t) lineStride() * (size_t) voices);
+    writeIndex = 0;
     for (int i = 0; i < voices; ++i)
-    {
-        writeIndex[(size_t) i] = 0;
         forgetVoice (i);
-    }
 
     coefSlow = onePoleCoefficient (0.035, sampleRate);
     coefFast = onePoleCoefficient (0.004, sampleRate);

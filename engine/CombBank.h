@@ -99,9 +99,11 @@ private:
     // copy of its first three past its end (so four taps are always side by
     // side), padded to keep every line's start 16-byte aligned. Never cleared:
     // a voice reads nothing older than what it wrote since it was last forgotten.
+    // Every line is written at the same place, which moves on every sample
+    // whether a voice sounds or not: a voice's reads only look back from it.
     LineMemory lines;
     int32_t lineStride() const noexcept { return mask + 1 + 4; }
-    alignas (64) VoiceInts writeIndex {};
+    int32_t writeIndex = 0;
     alignas (64) VoiceInts filledCount {};
     alignas (64) VoiceInts crushCounter {};
     VoiceFloats delay {}, delayTarget {};

@@ -105,6 +105,8 @@ namespace
             { "followingSideHeavy", [] (CombSettings& s) { s.density = 10; }, {}, true, 0.0f, 48000.0, 0.9f },
             { "tailLimit", [] (CombSettings& s) { s.feedback = 0.99f; s.drive = 0.3f; s.tilt = 0.5f; }, {}, false, 1.0f, 48000.0, 0.3f, true },
             { "rate44k", [] (CombSettings& s) { s.density = 16; s.shift = 0.3f; }, {}, false, 0.0f, 44100.0 },
+            // Loops as short as the bank runs them (3 samples): each sample reads what the one before wrote.
+            { "shortestLoops", [] (CombSettings& s) { s.freq = 12000.0f; s.spread = 0.5f; s.density = 16; s.feedback = 0.9f; s.bend = 1.0f; }, {} },
             { "rate96k", [] (CombSettings& s) { s.freq = 20.0f; s.stretch = 32.0f; s.bend = 1.0f; s.drift = 1.0f; }, {}, false, 0.0f, 96000.0 },
             { "everything", [] (CombSettings& s) { s.density = 16; s.stretch = 2.0f; s.coupling = 0.5f; s.drive = 0.5f; s.disperse = 0.5f; s.loopHp = 0.5f; s.bend = 0.5f; s.shift = 0.5f; s.duck = 0.5f; s.tilt = 0.5f; s.feedback = 0.95f; },
               [] (CombSettings& s) { s.feedback = -0.95f; s.density = 7; }, true },
@@ -142,6 +144,35 @@ TEST (EngineReference, CombBankMatchesThePlainModel)
         }
         EXPECT_LT (worst, 2.0e-4) << "at sample " << worstAt;
     }
+}
+
+// Once every voice sounds and has written its whole line, the bank reads its
+// taps without the guards for silent voices and unwritten taps. At 24 kHz a
+// line holds 65536 samples: the last 0.6 s run that way.
+TEST (EngineReference, CombBankMatchesThePlainModelOnceEveryLineIsFull)
+{
+    const Case c { "fullLines", [] (CombSettings& s) { s.density = 16; s.spread = 0.7f; s.coupling = 0.4f; s.drive = 0.5f; s.shift = 0.3f; s.crush = 0.2f; s.feedback = 0.9f; },
+                   {}, false, 0.0f, 24000.0 };
+    const size_t length = 80000;
+    const auto input = makeInput (c, length);
+
+    auto fast = std::make_unique<CombBank>();
+    auto plain = std::make_unique<reference::CombBank>();
+    fast->prepare (c.rate);
+    plain->prepare (c.rate);
+
+    const auto got = runBank (*fast, c, input);
+    const auto want = runBank (*plain, c, input);
+
+    double worst = 0.0, lateLevel = 0.0;
+    for (size_t n = 0; n < length; ++n)
+    {
+        worst = std::max (worst, std::max (std::abs ((double) got.left[n] - want.left[n]), std::abs ((double) got.right[n] - want.right[n])));
+        if (n > 70000)
+            lateLevel = std::max (lateLevel, std::abs ((double) got.left[n]));
+    }
+    EXPECT_LT (worst, 2.0e-4);
+    EXPECT_GT (lateLevel, 0.01); // the comb still sounds at the end
 }
 
 TEST (EngineReference, DisperserMatchesThePlainModel)
