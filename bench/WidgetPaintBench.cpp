@@ -4,6 +4,8 @@
 #include "widgets/LfoScreen.h"
 #include "widgets/Palette.h"
 #include "widgets/Tube.h"
+#include "widgets/ImageResources.h"
+#include "widgets/PixelAligned.h"
 
 #include <benchmark/benchmark.h>
 
@@ -68,6 +70,91 @@ void tube (benchmark::State& state)
     paintLoop (state, tube, (float) state.range (0) / 100.0f);
 }
 
+} // namespace
+
+namespace qcui
+{
+// Fixes the tube's random numbers, so that runs (and versions) see the same bubbles.
+struct TubeTestAccess
+{
+    static void seed (Tube& t, juce::int64 seed) { t.random.setSeed (seed); }
+};
+} // namespace qcui
+
+namespace
+{
+// The tube as the editor shows it: ticked at 30 Hz over its part of the panel, each tick
+// painting only what the tube asked to repaint (the panel behind it, then the tube). One
+// iteration is one second of animation, so its time is the share of a core the tube takes.
+// Warmed up over a whole loop first, so every frame is decoded and scaled.
+struct TubeOnPanel : juce::Component
+{
+    // Collects the tube's repaint requests instead of passing them to a window.
+    struct Requests final : juce::CachedComponentImage
+    {
+        explicit Requests (qcui::Tube& t) : tube (t) {}
+        void paint (juce::Graphics& g) override { tube.paint (g); }
+        bool invalidateAll() override { region.add (tube.getLocalBounds()); return false; }
+        bool invalidate (const juce::Rectangle<int>& r) override { region.add (r); return false; }
+        void releaseResources() override {}
+        qcui::Tube& tube;
+        juce::RectangleList<int> region;
+    };
+
+    explicit TubeOnPanel (float s) : scale (s)
+    {
+        setSize (200, 362);
+        addAndMakeVisible (tube);
+        tube.setBounds (getLocalBounds());
+        tube.glassArea = { 30, 33, 140, 295 };
+        tube.setCachedComponentImage (requests = new Requests (tube));
+        qcui::TubeTestAccess::seed (tube, 17);
+        // The panel behind, cut out once at the display's pixel size, as the editor caches it.
+        panel = juce::Image (juce::Image::RGB, juce::roundToInt (200 * scale), juce::roundToInt (362 * scale), true);
+        juce::Graphics g (panel);
+        g.drawImage (qcui::backgroundImage(), 0, 0, panel.getWidth(), panel.getHeight(), 925 * 2, 92 * 2, 400, 724);
+        image = juce::Image (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true);
+    }
+
+    void paint (juce::Graphics& g) override { qcui::drawPixelAligned (g, panel, {}, scale); }
+
+    void step()
+    {
+        t += 1.0 / 30.0;
+        tube.tick (t);
+        if (requests->region.isEmpty())
+            return;
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        g.reduceClipRegion (requests->region);
+        requests->region.clear();
+        paintEntireComponent (g, false);
+    }
+
+    float scale;
+    double t = 1000.0;
+    qcui::Tube tube;
+    Requests* requests = nullptr;
+    juce::Image panel, image;
+};
+
+// One second of animation; a function of its own so that a profiler can count it alone
+// (valgrind --tool=callgrind --toggle-collect='*animateOneSecond*').
+[[gnu::noinline]] void animateOneSecond (TubeOnPanel& p)
+{
+    for (int i = 0; i < 30; ++i)
+        p.step();
+}
+
+void tubeLoop (benchmark::State& state)
+{
+    TubeOnPanel p ((float) state.range (0) / 100.0f);
+    for (int i = 0; i < 200; ++i)
+        p.step();
+    for (auto _ : state)
+        animateOneSecond (p);
+}
+
 // A comb knob with both rings (the LFO one bipolar) and their live dots: the refresh
 // repaints every knob with an active ring at its rate.
 void combKnob (benchmark::State& state)
@@ -119,3 +206,4 @@ BENCHMARK (lfoScreen)->Args ({ 100, 0 })->Args ({ 200, 0 })->Args ({ 100, 64 })-
 BENCHMARK (envScreen)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
 // Second argument: 1 during a GENERATE kick (strips, flash and arcs).
 BENCHMARK (tube)->Args ({ 100, 0 })->Args ({ 200, 0 })->Args ({ 100, 1 })->Args ({ 200, 1 })->Unit (benchmark::kMicrosecond);
+BENCHMARK (tubeLoop)->Arg (100)->Arg (175)->Unit (benchmark::kMillisecond);

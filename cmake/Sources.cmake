@@ -63,7 +63,9 @@ list(APPEND QC_SOURCES
   widgets/KeySwitch.cpp
   widgets/SelectorKnob.cpp
   widgets/EnvScreen.cpp
+  widgets/InkAreas.cpp
   widgets/PixelAligned.cpp
+  widgets/RoundedInterior.cpp
   widgets/ScreenGlass.cpp
   widgets/Tube.cpp
 )

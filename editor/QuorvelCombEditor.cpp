@@ -53,6 +53,9 @@ QuorvelCombEditor::QuorvelCombEditor (QuorvelCombProcessor& p)
     content.addMouseListener (this, true);
     content.setOpaque (true);
     addAndMakeVisible (content);
+    // Its paint covers its bounds (the content, a snapshot or a fill), so the host's window
+    // behind it is not painted again.
+    setOpaque (true);
     setWantsKeyboardFocus (true);
     content.setBounds (0, 0, PanelLayout::designWidth, PanelLayout::designHeight);
 
@@ -207,11 +210,15 @@ void QuorvelCombEditor::paint (juce::Graphics& g)
 {
     if (liveResizing && snapshot.isValid())
     {
+        g.fillAll (Palette::panelBlack); // under any edge the stretched picture leaves partly clear
         g.setOpacity (1.0f);
         g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
         g.drawImage (snapshot, getLocalBounds().toFloat());
         return;
     }
+    // Only what the scaled content leaves uncovered (a last fractional row or column).
+    if (content.isVisible())
+        g.excludeClipRegion ({ getWidth(), (int) ((float) getWidth() * PanelLayout::designHeight / PanelLayout::designWidth) });
     g.fillAll (Palette::panelBlack);
 }
 
@@ -235,11 +242,21 @@ void QuorvelCombEditor::paintContent (juce::Graphics& g)
         paintPanel (cg);
     }
 
+    // The screens cover their interiors: the panel behind them is not drawn.
+    const auto excludeCovered = [&g] (const auto& screen)
+    {
+        if (screen.isVisible())
+            for (const auto& area : screen.coveredArea())
+                g.excludeClipRegion (area);
+    };
+    excludeCovered (curveDisplay);
+    excludeCovered (lfoScreen);
+    excludeCovered (envScreen);
     g.setOpacity (1.0f);
     if (std::abs (p - panelCacheScale) <= 0.01f)
     {
         // Made at this scale: copied pixel for pixel, never resampled.
-        qcui::drawPixelAligned (g, panelCache, {}, panelCacheScale);
+        qcui::drawPixelAlignedTiles (g, panelCache, panelCacheScale);
     }
     else
     {

@@ -3,8 +3,10 @@
 #include "engine/VoicingCurve.h"
 #include "widgets/CombResponse.h"
 #include "widgets/Fonts.h"
+#include "widgets/InkAreas.h"
 #include "widgets/LayeredStroke.h"
 #include "widgets/PixelAligned.h"
+#include "widgets/RoundedInterior.h"
 #include "widgets/Palette.h"
 #include "widgets/ScreenPlot.h"
 
@@ -141,8 +143,29 @@ juce::Rectangle<int> CrtScreen::scanBarArea() const
     return juce::Rectangle<float> (0.0f, u - 60.0f, (float) getWidth(), 60.0f).getSmallestIntegerContainer().expanded (0, 1);
 }
 
+void CrtScreen::restripChangedTexts()
+{
+    if (! headerStrip.image.isValid() || ! sameSize (headerSize, *this) || textKey() == headerKey)
+        return;
+
+    const auto repaintStrips = [this]
+    {
+        for (const auto* inks : { &headerInk, &mutationInk })
+            for (const auto& ink : *inks)
+                repaint (ink);
+        repaint (footerStrip.area.getSmallestIntegerContainer().expanded (1));
+    };
+    repaintStrips();
+    headerKey = textKey();
+    buildTextStrips (headerScale);
+    repaintStrips();
+}
+
 void CrtScreen::repaintMovingParts()
 {
+    // A changed text is drawn into its strip now, at the last paint's scale, so that only its
+    // old and new letters are repainted instead of the whole screen.
+    restripChangedTexts();
     const auto sweep = sweepAt (time - sweepStart);
     const auto scanBar = scanBarArea();
     const bool settled = sweep.reveal >= 1.0f && sweep.flash <= 0.0f && ! bypassed && ! showVoicing
@@ -179,9 +202,11 @@ void CrtScreen::repaintMovingParts()
                      .getSmallestIntegerContainer());
     }
 
-    repaint (headerStrip.area.getSmallestIntegerContainer().expanded (1));
-    if (mutationLine.isNotEmpty())
-        repaint (mutationStrip.area.getSmallestIntegerContainer().expanded (1));
+    // Only the strips' letters flicker; the keys lying between them are left alone.
+    for (const auto& ink : headerInk)
+        repaint (ink);
+    for (const auto& ink : mutationInk) // none while the line is empty
+        repaint (ink);
     repaint (shownScanBar);
     repaint (scanBar);
     shownScanBar = scanBar;
@@ -306,6 +331,9 @@ void CrtScreen::buildTextStrips (float scale)
             crtText (g, mutationLine, { plot.x, plot.y + 2.0f, plot.w - infoRightInset, 13.0f },
                      juce::Justification::centredRight, 11.0f, 1.0f);
     });
+
+    headerInk = inkAreas (headerStrip.image, headerStrip.area, scale);
+    mutationInk = inkAreas (mutationStrip.image, mutationStrip.area, scale);
 }
 
 bool CrtScreen::curveImageFits (float scale) const
@@ -381,6 +409,11 @@ void CrtScreen::strokeResponse (juce::Image& layer, float scale, const std::vect
                                    { 3.6f * scale, Palette::phosphorGreen.withAlpha (0.28f * alpha) },
                                    { 1.6f * scale, Palette::phosphorGreen.brighter (0.4f).withAlpha (alpha) } };
     paintLayeredStroke (layer, points, layers, 3);
+}
+
+juce::RectangleList<int> CrtScreen::coveredArea() const
+{
+    return roundedInterior (getBounds(), (int) cornerSize);
 }
 
 //==============================================================================

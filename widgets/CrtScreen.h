@@ -28,6 +28,8 @@ public:
     void setTime (double seconds);
 
     void paint (juce::Graphics& g) override;
+    // The part of its bounds (parent coordinates) that its paint covers with opaque pixels.
+    juce::RectangleList<int> coveredArea() const;
 
     // Where a sweep stands `elapsed` seconds after it began: how much of the new
     // curve is drawn (0..1) and how strong the flash noise is (0..1).
@@ -71,6 +73,9 @@ private:
     // What changes from one display tick to the next while nothing else does: the strokes of
     // the flickering curve, the flickering texts and the scan bar where it was and where it is.
     void repaintMovingParts();
+    // Rebuilds the text strips for changed texts and repaints their old and new letters
+    // (nothing before the first paint has built them).
+    void restripChangedTexts();
     // The texts and insets the strips are drawn from (kept until a text changes).
     juce::String textKey();
     juce::Rectangle<int> scanBarArea() const;
@@ -80,6 +85,8 @@ private:
     int imageSize[2] {};
 
     TextStrip headerStrip, footerStrip, mutationStrip;
+    // Where the flickering strips hold ink: all that their flicker repaints.
+    juce::RectangleList<int> headerInk, mutationInk;
     juce::String headerKey;
     float headerScale = 0.0f;
     int headerSize[2] {};

@@ -3,6 +3,7 @@
 #include "widgets/Fonts.h"
 #include "widgets/ScreenGlass.h"
 #include "widgets/Palette.h"
+#include "widgets/RoundedInterior.h"
 
 #include <cmath>
 
@@ -302,6 +303,11 @@ void EnvScreen::parentHierarchyChanged()
 {
     if (getParentComponent() == nullptr)
         endDrag();
+}
+
+juce::RectangleList<int> EnvScreen::coveredArea() const
+{
+    return roundedInterior (getBounds(), 10); // the screen's corner
 }
 
 void EnvScreen::paint (juce::Graphics& g)

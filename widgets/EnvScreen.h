@@ -73,6 +73,8 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+    // The part of its bounds (parent coordinates) that its paint covers with opaque pixels.
+    juce::RectangleList<int> coveredArea() const;
     void visibilityChanged() override;
     void parentHierarchyChanged() override;
 

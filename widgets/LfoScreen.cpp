@@ -1,6 +1,7 @@
 #include "widgets/LfoScreen.h"
 
 #include "widgets/Fonts.h"
+#include "widgets/RoundedInterior.h"
 #include "widgets/ScreenGlass.h"
 
 #include <algorithm>
@@ -676,6 +677,11 @@ void LfoScreen::drawOverGlass (juce::Graphics& g) const
     g.drawText (title, juce::Rectangle<float> (9.0f, 3.0f, captionWidth, 12.0f), juce::Justification::centredLeft, false);
 
     drawScreenGlass (g, bounds);
+}
+
+juce::RectangleList<int> LfoScreen::coveredArea() const
+{
+    return roundedInterior (getBounds(), 10); // the screen's corner
 }
 
 void LfoScreen::paint (juce::Graphics& g)

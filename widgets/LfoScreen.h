@@ -57,6 +57,8 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+    // The part of its bounds (parent coordinates) that its paint covers with opaque pixels.
+    juce::RectangleList<int> coveredArea() const;
 
     // A drag cut short (the screen hidden or taken off the panel) still closes
     // its undo step.

@@ -21,6 +21,77 @@ float specimenAspect()
     const auto& still = specimenImage();
     return still.isValid() && still.getHeight() > 0 ? (float) still.getWidth() / (float) still.getHeight() : 0.545f;
 }
+
+// Rows per band of a frame's visible region: fewer bands clip less closely, more make the
+// clip region longer to walk.
+constexpr int bandRows = 12;
+
+// The visible (not fully transparent) span of each band of rows, widened by two pixels on
+// every side: the bilinear resampler reads one pixel beyond the one it lands on.
+juce::RectangleList<int> findVisibleBands (const juce::Image& frame)
+{
+    juce::RectangleList<int> bands;
+    if (frame.getFormat() != juce::Image::ARGB)
+    {
+        bands.add (frame.getBounds());
+        return bands;
+    }
+    const int w = frame.getWidth(), h = frame.getHeight();
+    const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readOnly);
+    for (int top = 0; top < h; top += bandRows)
+    {
+        int left = w, right = -1;
+        for (int y = top; y < juce::jmin (top + bandRows, h); ++y)
+        {
+            const auto* row = pixels.getLinePointer (y);
+            for (int x = 0; x < w; ++x)
+                if (row[x * pixels.pixelStride + juce::PixelARGB::indexA] != 0)
+                {
+                    left = juce::jmin (left, x);
+                    right = juce::jmax (right, x);
+                }
+        }
+        if (right >= 0)
+            bands.addWithoutMerging (juce::Rectangle<int>::leftTopRightBottom (left - 2, top - 2, right + 3,
+                                                                               juce::jmin (top + bandRows, h) + 2)
+                                         .getIntersection (frame.getBounds()));
+    }
+    return bands;
+}
+
+// Where rectangles of an image land when it is drawn through `placement`, rounded outwards.
+juce::RectangleList<int> onScreen (const juce::RectangleList<int>& parts, const juce::AffineTransform& placement)
+{
+    juce::RectangleList<int> region;
+    for (const auto& r : parts)
+        region.add (r.toFloat().transformedBy (placement).expanded (1.0f).getSmallestIntegerContainer());
+    return region;
+}
+
+// The runs of columns of a layer that hold any colour: between the reflection and the shade
+// the glass is clear, and blending clear pixels changes nothing.
+std::vector<juce::Rectangle<int>> findShadedColumns (const juce::Image& layer)
+{
+    std::vector<juce::Rectangle<int>> spans;
+    const juce::Image::BitmapData pixels (layer, juce::Image::BitmapData::readOnly);
+    const auto shaded = [&] (int x)
+    {
+        for (int y = 0; y < layer.getHeight(); ++y)
+            if (pixels.getPixelColour (x, y).getAlpha() != 0)
+                return true;
+        return false;
+    };
+    for (int x = 0; x < layer.getWidth(); ++x)
+    {
+        if (! shaded (x))
+            continue;
+        if (! spans.empty() && spans.back().getRight() == x)
+            spans.back().setRight (x + 1);
+        else
+            spans.push_back ({ x, 0, 1, layer.getHeight() });
+    }
+    return spans;
+}
 } // namespace
 
 Tube::Tube()
@@ -337,43 +408,36 @@ void Tube::drawGlass (juce::Graphics& g, juce::Rectangle<float> glassBox)
                                                   juce::Colours::black.withAlpha (0.14f), x + w, 0.0f, false));
         cg.fillRect (juce::Rectangle<float> (x + 0.78f * w, glassBox.getY(), juce::jmax (0.22f * w, 0.0f),
                                              glassBox.getHeight()));
+        glassSpans = findShadedColumns (glassCache);
     }
 
     g.setOpacity (1.0f);
-    drawPixelAligned (g, glassCache, glassBox.getTopLeft(), glassScale);
+    for (const auto& span : glassSpans)
+        drawPixelAligned (g, glassCache, glassBox.getTopLeft(), glassScale, span);
 }
 
-juce::Rectangle<int> Tube::visibleBounds (const juce::Image& frame, int index)
+const juce::RectangleList<int>& Tube::visibleBands (const juce::Image& frame, int index)
 {
     const juce::Point<int> size (frame.getWidth(), frame.getHeight());
     if (size != frameBoundsSize)
     {
         frameBoundsSize = size;
-        frameBounds.clear();
+        frameBands.clear();
     }
     if (index < 0 || index > 4096)
-        return frame.getBounds();
-    if ((size_t) index >= frameBounds.size())
-        frameBounds.resize ((size_t) index + 1);
-    auto& bounds = frameBounds[(size_t) index];
-    if (! bounds.isEmpty())
-        return bounds;
-
-    if (! frame.hasAlphaChannel())
-        return bounds = frame.getBounds();
-    const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readOnly);
-    int left = size.x, right = -1, top = size.y, bottom = -1;
-    for (int y = 0; y < size.y; ++y)
-        for (int x = 0; x < size.x; ++x)
-            if (pixels.getPixelColour (x, y).getAlpha() != 0)
-            {
-                left = std::min (left, x);
-                right = std::max (right, x);
-                top = std::min (top, y);
-                bottom = std::max (bottom, y);
-            }
-    bounds = right < 0 ? juce::Rectangle<int> (0, 0, 1, 1) : juce::Rectangle<int>::leftTopRightBottom (left, top, right + 1, bottom + 1);
-    return bounds;
+    {
+        wholeFrame = frame.getBounds();
+        return wholeFrame;
+    }
+    if ((size_t) index >= frameBands.size())
+        frameBands.resize ((size_t) index + 1);
+    auto& bands = frameBands[(size_t) index];
+    if (! bands.isEmpty())
+        return bands;
+    bands = findVisibleBands (frame);
+    if (bands.isEmpty())
+        bands.add ({ 0, 0, 1, 1 }); // nothing visible: found, and next to nothing to draw
+    return bands;
 }
 
 void Tube::drawSpecimen (juce::Graphics& g, juce::Rectangle<float> glassBox, float kick)
@@ -448,9 +512,11 @@ void Tube::drawSpecimen (juce::Graphics& g, juce::Rectangle<float> glassBox, flo
             // renderer intersects a few rows per strip instead of the whole glass.
             juce::Graphics::ScopedSaveState stripState (g);
             // A whole frame is clipped to its visible pixels: the empty rest would blend nothing.
-            const auto drawn = whole && ! still ? visibleBounds (part, frameIndex) : part.getBounds();
-            g.reduceClipRegion (drawn.toFloat().transformedBy (placement).expanded (2.0f)
-                                    .getSmallestIntegerContainer());
+            if (whole && ! still)
+                g.reduceClipRegion (onScreen (visibleBands (part, frameIndex), placement));
+            else
+                g.reduceClipRegion (part.getBounds().toFloat().transformedBy (placement).expanded (2.0f)
+                                        .getSmallestIntegerContainer());
             g.drawImageTransformed (part, placement);
         }
 

@@ -68,9 +68,9 @@ private:
     void drawBubbles (juce::Graphics&, juce::Rectangle<float> g) const;
     void drawArc (juce::Graphics&, const juce::Path& path, float alpha) const;
     void drawGlass (juce::Graphics&, juce::Rectangle<float> g);
-    // The smallest rectangle holding every pixel of frame `index` that is not fully
-    // transparent; found once per frame and size.
-    juce::Rectangle<int> visibleBounds (const juce::Image& frame, int index);
+    // Bands of a few rows covering every pixel of frame `index` that is not fully
+    // transparent, with a margin for the resampler's reach; found once per frame and size.
+    const juce::RectangleList<int>& visibleBands (const juce::Image& frame, int index);
 
 public:
     double now = 0.0; // time of the latest tick; read by the editor
@@ -91,6 +91,7 @@ private:
     juce::Image glassCache;
     float glassScale = 0.0f;
     juce::Rectangle<float> glassRect;
+    std::vector<juce::Rectangle<int>> glassSpans; // the columns of the glass cache that are not clear
 
 public:
     double lastVBlankTime = -10.0; // wall clock of the latest vertical blank; read by the editor
@@ -101,7 +102,8 @@ private:
     double frameInterval = 0.0;
     juce::Random random;
     FrameSource frames;
-    std::vector<juce::Rectangle<int>> frameBounds; // per frame index; empty rectangle = not found yet
+    std::vector<juce::RectangleList<int>> frameBands; // per frame index; empty = not found yet
+    juce::RectangleList<int> wholeFrame;              // the bands of a frame with no index of its own
     juce::Point<int> frameBoundsSize;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Tube)

@@ -1,5 +1,7 @@
 #include "EditorTestSupport.h"
 
+#include <algorithm>
+
 using namespace qceditortest;
 
 namespace
@@ -76,3 +78,55 @@ TEST_F (EditorPaint, WholePanelAtBothScalesAndPages)
     EXPECT_EQ (Access::drawButton (e).text, "DRAWN");
 }
 } // namespace
+
+namespace
+{
+// The largest difference of one channel between two images inside an area.
+int worstDifference (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    int worst = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            worst = std::max ({ worst, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
+        }
+    return worst;
+}
+} // namespace
+
+// A repaint of a few small regions (as the refresh asks for) paints there exactly what a whole
+// paint does: the panel is not skipped where a screen leaves it showing (the rounded corners),
+// its tiles meet without a gap, and the editor's own fill fills what the content leaves.
+TEST_F (EditorPaint, ARegionRepaintPaintsWhatAWholePaintDoes)
+{
+    open();
+    auto& e = *editor;
+    const double t = QuorvelCombEditor::clockNow();
+    // Design-space areas: screen corners and insides, the tube, knobs, the panel's edges.
+    const juce::Rectangle<int> regions[] { { 160, 92, 40, 40 },  { 735, 295, 35, 35 }, { 400, 180, 60, 20 },
+                                           { 210, 528, 30, 30 }, { 300, 560, 40, 20 }, { 950, 200, 50, 50 },
+                                           { 0, 690, 70, 33 },   { 1190, 0, 50, 30 },  { 100, 380, 100, 60 } };
+    for (const int width : { 1240, 2170, 1000 })
+    {
+        SCOPED_TRACE (width);
+        e.setSize (width, juce::roundToInt (width * 723.0 / 1240.0));
+        e.refresh (t + 1.0);
+        const auto whole = e.createComponentSnapshot (e.getLocalBounds(), true, 1.0f);
+
+        const float s = (float) width / 1240.0f;
+        juce::RectangleList<int> clip;
+        for (const auto& r : regions)
+            clip.add ((r.toFloat() * s).getSmallestIntegerContainer().getIntersection (e.getLocalBounds()));
+        juce::Image part (juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
+        {
+            juce::Graphics g (part);
+            g.fillAll (juce::Colours::magenta);
+            g.reduceClipRegion (clip);
+            e.paintEntireComponent (g, true);
+        }
+        for (const auto& r : clip)
+            EXPECT_LE (worstDifference (whole, part, r), 3) << r.toString(); // clipped strokes may round a level apart
+    }
+}

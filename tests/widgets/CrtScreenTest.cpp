@@ -436,3 +436,127 @@ TEST (CrtScreen, ALongFrequencyLineStaysRightOfTheHeaderKeys)
         EXPECT_EQ (left, 0);
     }
 }
+
+namespace
+{
+// Keeps the areas that repaint requests ask for, instead of painting.
+struct RepaintRecorder final : juce::CachedComponentImage
+{
+    explicit RepaintRecorder (juce::RectangleList<int>& list) : asked (list) {}
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { asked.add ({ 0, 0, 1 << 16, 1 << 16 }); return true; }
+    bool invalidate (const juce::Rectangle<int>& area) override { asked.add (area); return true; }
+    void releaseResources() override {}
+    juce::RectangleList<int>& asked;
+};
+
+float flickerAt (double t) { return (float) (0.93 + 0.07 * std::sin (47.0 * t) * std::sin (13.0 * t)); }
+} // namespace
+
+// One tick of a settled screen repaints every pixel that the tick changes (the flickering
+// curve and texts, the scan bar, a text that changed), and leaves the header row between its
+// two texts, where the editor's screen keys lie, alone. The faint lower fill under the curve
+// is left between whole repaints; its flicker moves it by up to 3 levels.
+TEST (CrtScreen, ASettledTickRepaintsWhatItChangesAndNotTheKeysRow)
+{
+    struct Case
+    {
+        float scale;
+        const char* frequencyLine; // the next tick's, or null for the same
+        const char* mutationLine;
+    };
+    const Case cases[] { { 1.0f, nullptr, nullptr },
+                         { 1.75f, nullptr, nullptr },
+                         { 1.0f, "112 HZ  6 VOICES  FB 85%", nullptr },
+                         { 1.75f, "9.99 KHZ  16 VOICES  FB -100%", "MUTATION: GRIT  THIN" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.scale) + " " + (c.frequencyLine != nullptr ? c.frequencyLine : "same texts"));
+        Screen f;
+        f.screen.setVisible (true);
+        f.screen.setSettings (still(), 48000.0);
+        // Two ticks between which the flicker moves the most, the scan bar still high.
+        double t1 = paintTime + 0.05;
+        for (double t = paintTime + 0.05; t < paintTime + 0.2; t += 0.001)
+            if (std::abs (flickerAt (t + 1.0 / 30.0) - flickerAt (t)) > std::abs (flickerAt (t1 + 1.0 / 30.0) - flickerAt (t1)))
+                t1 = t;
+        const double t2 = t1 + 1.0 / 30.0;
+
+        f.screen.setTime (t1);
+        const auto before = qcwidgettest::paintAtScale (f.screen, c.scale);
+        juce::RectangleList<int> asked;
+        f.screen.setCachedComponentImage (new RepaintRecorder (asked));
+        asked.clear(); // setting the recorder asks for a whole repaint
+        if (c.frequencyLine != nullptr)
+            f.screen.setInfo (c.frequencyLine, "COMB 1  SPECIMEN 00001", c.mutationLine != nullptr ? c.mutationLine : "");
+        f.screen.setTime (t2);
+        f.screen.setCachedComponentImage (nullptr);
+        const auto after = qcwidgettest::paintAtScale (f.screen, c.scale);
+
+        juce::RectangleList<int> device;
+        for (const auto& r : asked)
+            device.add ((r.toFloat() * c.scale).getSmallestIntegerContainer());
+        int changed = 0, outside = 0;
+        for (int y = 0; y < after.getHeight(); ++y)
+            for (int x = 0; x < after.getWidth(); ++x)
+            {
+                const auto a = before.getPixelAt (x, y), b = after.getPixelAt (x, y);
+                const int d = std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                          std::abs (a.getBlue() - b.getBlue()), std::abs (a.getAlpha() - b.getAlpha()) });
+                changed += d > 0 ? 1 : 0;
+                outside += d > 3 && ! device.containsPoint (x, y) ? 1 : 0;
+            }
+        EXPECT_GT (changed, 1000);
+        EXPECT_EQ (outside, 0);
+        EXPECT_TRUE (asked.containsPoint (30, 14));               // "COMB RESPONSE"
+        EXPECT_TRUE (asked.containsPoint (screenWidth - 30, 14)); // the frequency line
+        EXPECT_FALSE (asked.containsPoint (screenWidth / 2, 14)); // between them
+    }
+}
+
+// What a window shows after many ticks in which only the asked regions were painted stays
+// the screen's whole picture: the curve's flicker, the scan bar's travel, texts that change.
+TEST (CrtScreen, RegionRepaintsKeepTheWholePictureOverManyTicks)
+{
+    for (float scale : { 1.0f, 1.75f })
+    {
+        SCOPED_TRACE (scale);
+        Screen f;
+        f.screen.setVisible (true);
+        f.screen.setSettings (still(), 48000.0);
+        double t = paintTime + 0.5;
+        f.screen.setTime (t);
+        auto shown = qcwidgettest::paintAtScale (f.screen, scale);
+        int worst = 0;
+        for (int tick = 0; tick < 45; ++tick)
+        {
+            juce::RectangleList<int> asked;
+            f.screen.setCachedComponentImage (new RepaintRecorder (asked));
+            asked.clear();
+            t += 1.0 / 30.0;
+            if (tick == 15)
+                f.screen.setInfo ("112 HZ  6 VOICES  FB 85%", "COMB 1  SPECIMEN 00001", "MUTATION: GRIT  THIN");
+            if (tick == 30)
+                f.screen.setInfo ("9.99 KHZ  16 VOICES  FB -100%", "COMB 2 (OFF)  SPECIMEN 00047", "");
+            f.screen.setTime (t);
+            f.screen.setCachedComponentImage (nullptr);
+            const auto whole = qcwidgettest::paintAtScale (f.screen, scale);
+            juce::RectangleList<int> device;
+            for (const auto& r : asked)
+                device.add ((r.toFloat() * scale).getSmallestIntegerContainer().getIntersection (whole.getBounds()));
+            for (const auto& area : device)
+                for (int y = area.getY(); y < area.getBottom(); ++y)
+                    for (int x = area.getX(); x < area.getRight(); ++x)
+                        shown.setPixelAt (x, y, whole.getPixelAt (x, y));
+            for (int y = 0; y < whole.getHeight(); ++y)
+                for (int x = 0; x < whole.getWidth(); ++x)
+                {
+                    // As composited over what lies behind: premultiplied.
+                    const auto a = shown.getPixelAt (x, y).getPixelARGB(), b = whole.getPixelAt (x, y).getPixelARGB();
+                    worst = std::max ({ worst, std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                        std::abs (a.getBlue() - b.getBlue()) });
+                }
+        }
+        EXPECT_LE (worst, 2);
+    }
+}
