@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 
 namespace
 {
@@ -253,14 +254,25 @@ void CombBank::planVoices (const CombSettings& s, int numSamples) noexcept
     const bool tailOn = tailSeconds > 0.0f;
     const double tailScale = lnOneThousandth / ((double) tailSeconds * sampleRate);
 
+    // Without the tail limit the tilt and tail targets depend only on these
+    // three settings: while they stand, last sub-block's values hold.
+    const bool loopGainsHold = ! tailOn && ! dirty && loopGainsPlanned && plannedFeedback == s.feedback
+                            && plannedDensity == s.density && plannedTilt == s.tilt;
+    loopGainsPlanned = ! tailOn;
+    plannedFeedback = s.feedback;
+    plannedDensity = s.density;
+    plannedTilt = s.tilt;
+
     for (int i = 0; i < voices; ++i)
     {
         const auto v = (size_t) i;
 
-        const float tilted = tiltedFeedback (i, s.feedback, s.density, s.tilt);
-        lane (tiltMult, i) = s.feedback == 0.0f ? 1.0f : tilted / s.feedback;
-
-        lane (tailTarget, i) = 1.0f;
+        if (! loopGainsHold)
+        {
+            const float tilted = tiltedFeedback (i, s.feedback, s.density, s.tilt);
+            lane (tiltMult, i) = s.feedback == 0.0f ? 1.0f : tilted / s.feedback;
+            lane (tailTarget, i) = 1.0f;
+        }
         if (tailOn)
         {
             // Grit's guard limits the tilted loop gain, as in the loop itself.

@@ -165,4 +165,8 @@ private:
     float coefOutPower = 0.0001f;
     float panRate = 0.001f;
     bool dirty = true;
+    // The settings the voices' tilt and tail targets were last worked out for.
+    bool loopGainsPlanned = false;
+    float plannedFeedback = 0.0f, plannedTilt = 0.0f;
+    int32_t plannedDensity = 0;
 };

@@ -1,6 +1,7 @@
 #include "engine/DisperserStages.h"
 
 #include <algorithm>
+#include <immintrin.h>
 
 // Vector helpers are always inlined into a kernel built for their instruction
 // set, so no vector ever crosses a call boundary.
