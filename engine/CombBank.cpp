@@ -107,7 +107,7 @@ void CombBank::forgetVoice (int i) noexcept
     {
         lane (hilbertIn[slot], i) = 0.0f;
         for (size_t k = 0; k < hilbertStages; ++k)
-            lane (hilbertOut[k][slot], i) = 0.0f;
+            lane (hilbertOut[slot][k], i) = 0.0f;
     }
 }
 

@@ -124,7 +124,7 @@ private:
     // stage's inputs are the outputs of the stage before it (the two chains'
     // first stages share the loop value, kept in `hilbertIn`), and chain A's
     // last output of the sample before is its last stage's other slot.
-    std::array<std::array<VoiceFloats, 2>, hilbertStages> hilbertOut {};
+    std::array<std::array<VoiceFloats, hilbertStages>, 2> hilbertOut {}; // [slot][stage]
     std::array<VoiceFloats, 2> hilbertIn {};
     int hilbertPhase = 0;
 
