@@ -82,6 +82,8 @@ private:
     void updateTuning (const CombSettings& s) noexcept;
     void updatePans (const CombSettings& s) noexcept;
     void planVoices (const CombSettings& s, int numSamples) noexcept;
+    void planLoopGains (const CombSettings& s) noexcept;
+    void planDrift (const CombSettings& s, int numSamples) noexcept;
     void planPanGlide (int voice, int numSamples) noexcept;
     void jumpSmoothers (const CombSettings& s, float normGain) noexcept;
     void updateBalanceTargets() noexcept;
@@ -109,7 +111,7 @@ private:
     VoiceFloats delay {}, delayTarget {};
     VoiceFloats gain {}, gainTarget {};
     VoiceFloats dampState {}, thinState {};
-    VoiceFloats driftPhase {}, driftMult {};
+    VoiceFloats driftPhase {}, driftMult {}, driftStep {};
     VoiceFloats disperseIn {}, disperseOut {};
     VoiceFloats crushHeld {};
     VoiceFloats tiltMult {};
@@ -169,4 +171,9 @@ private:
     bool loopGainsPlanned = false;
     float plannedFeedback = 0.0f, plannedTilt = 0.0f;
     int32_t plannedDensity = 0;
+    // The drift speed the voices' phase steps were worked out for.
+    double plannedDriftSpeed = 0.0;
+    bool driftStepsStale = true;
+    // No voice's pan glides and their targets stand: nothing to plan.
+    bool pansAtRest = false;
 };
