@@ -154,6 +154,7 @@ void CombBank::prepare (double newSampleRate)
     tuningKey = TuningKey {};
     panKey = PanKey {};
     driftStepsStale = true;
+    loopConstantsPlanned = false;
     dirty = true;
 }
 
@@ -459,23 +460,45 @@ CombBank::BlockConstants CombBank::planBlock (const CombSettings& s, int numSamp
     k.duck = s.duck;
     k.blendTarget = updateFollowingTargets();
     k.maxDelay = std::min ((float) (longestLoopSeconds * sampleRate), (float) (mask - 4));
-    k.dampStep = loopFilterCoefficient (dampingCutoffHz (s.damping, sampleRate), sampleRate);
-    k.thinStep = loopFilterCoefficient (thinCutoffHz (s.loopHp), sampleRate);
     k.thinOn = s.loopHp > 0.001f;
-
-    // Spiral: a frequency shift of up to 30 Hz per pass, quadratic in the knob.
     k.spiralOn = std::abs (s.shift) > 0.001f;
-    const auto spiralStep = (float) ((double) (s.shift * std::abs (s.shift) * 30.0f) * twoPi / sampleRate);
-    k.spiralCos = std::cos (spiralStep);
-    k.spiralSin = std::sin (spiralStep);
-    renormalisePhasor();
-
-    // Rust: 32768 levels at 0 down to 16 at 1, held for up to 16 samples.
     k.rustOn = s.crush > 0.001f;
-    k.rustLevels = std::pow (2.0f, 15.0f - 11.0f * s.crush);
-    k.rustStep = 1.0f / k.rustLevels;
-    k.rustHold = (int32_t) (15.0f * s.crush * s.crush) + 1;
+    planLoopConstants (s, k);
+    renormalisePhasor();
     return k;
+}
+
+// The loop's filter steps, Spiral's turn and Rust's levels: pow, exp and sin
+// are worked out again only when their settings or the rate move (compared
+// bit for bit, so the result is the same as working them out every time).
+void CombBank::planLoopConstants (const CombSettings& s, BlockConstants& k) noexcept
+{
+    const LoopConstantsKey key { bitsOf (s.damping), bitsOf (s.loopHp), bitsOf (s.shift), bitsOf (s.crush) };
+    if (! loopConstantsPlanned || ! (key == loopConstantsKey))
+    {
+        loopConstants.dampStep = loopFilterCoefficient (dampingCutoffHz (s.damping, sampleRate), sampleRate);
+        loopConstants.thinStep = loopFilterCoefficient (thinCutoffHz (s.loopHp), sampleRate);
+
+        // Spiral: a frequency shift of up to 30 Hz per pass, quadratic in the knob.
+        const auto spiralStep = (float) ((double) (s.shift * std::abs (s.shift) * 30.0f) * twoPi / sampleRate);
+        loopConstants.spiralCos = std::cos (spiralStep);
+        loopConstants.spiralSin = std::sin (spiralStep);
+
+        // Rust: 32768 levels at 0 down to 16 at 1, held for up to 16 samples.
+        loopConstants.rustLevels = std::pow (2.0f, 15.0f - 11.0f * s.crush);
+        loopConstants.rustStep = 1.0f / loopConstants.rustLevels;
+        loopConstants.rustHold = (int32_t) (15.0f * s.crush * s.crush) + 1;
+        loopConstantsKey = key;
+        loopConstantsPlanned = true;
+    }
+
+    k.dampStep = loopConstants.dampStep;
+    k.thinStep = loopConstants.thinStep;
+    k.spiralCos = loopConstants.spiralCos;
+    k.spiralSin = loopConstants.spiralSin;
+    k.rustLevels = loopConstants.rustLevels;
+    k.rustStep = loopConstants.rustStep;
+    k.rustHold = loopConstants.rustHold;
 }
 
 // Every loop gives the same bits; the narrower one is quicker while one half

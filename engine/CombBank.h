@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 // One comb: 16 tuned feedback delay voices with their loop filters and the
 // mutations that act inside the loops or on the comb's output. Processes a
@@ -90,6 +91,7 @@ private:
     float updateFollowingTargets() noexcept;
     void renormalisePhasor() noexcept;
     BlockConstants planBlock (const CombSettings& s, int numSamples) noexcept;
+    void planLoopConstants (const CombSettings& s, BlockConstants& k) noexcept;
     SampleLoop pickSampleLoop() const noexcept;
     void finishPanGlides() noexcept;
 
@@ -176,4 +178,22 @@ private:
     bool driftStepsStale = true;
     // No voice's pan glides and their targets stand: nothing to plan.
     bool pansAtRest = false;
+    // The settings (their bits) the loop's constants were last worked out for.
+    struct LoopConstantsKey
+    {
+        uint32_t damping = 0, loopHp = 0, shift = 0, crush = 0;
+        bool operator== (const LoopConstantsKey& o) const noexcept
+        {
+            return damping == o.damping && loopHp == o.loopHp && shift == o.shift && crush == o.crush;
+        }
+    };
+    static uint32_t bitsOf (float x) noexcept
+    {
+        uint32_t bits;
+        std::memcpy (&bits, &x, sizeof (bits));
+        return bits;
+    }
+    LoopConstantsKey loopConstantsKey;
+    BlockConstants loopConstants {};
+    bool loopConstantsPlanned = false;
 };
