@@ -343,16 +343,15 @@ void CombBank::planDrift (const CombSettings& s, int numSamples) noexcept
     }
 
     const auto samples = (float) numSamples;
-    float* const phase = floats (driftPhase);
-    const float* const step = floats (driftStep);
-    for (int i = 0; i < voices; ++i)
+    for (size_t q = 0; q < quads; ++q)
     {
-        const float moved = phase[i] + step[i] * samples;
-        phase[i] = moved > driftPeriod ? moved - driftPeriod : moved;
+        const Quad moved = driftPhase[q] + driftStep[q] * samples;
+        driftPhase[q] = moved > driftPeriod ? moved - driftPeriod : moved;
     }
 
-    for (int i = 0; i < voices; ++i)
-        lane (driftMult, i) = driftMultiplier (phase[i], s.drift);
+    // driftMultiplier, four voices at a time.
+    for (size_t q = 0; q < quads; ++q)
+        driftMult[q] = 1.0f + driftSine (driftPhase[q]) * 0.025f * s.drift * s.drift;
 }
 
 // Each sub-block covers a fraction of the way to the voice's place, linearly.
