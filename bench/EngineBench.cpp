@@ -32,6 +32,20 @@ namespace
         return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
     }
 
+    // Runs `work` once per benchmark iteration; the thread's CPU time over all of them.
+    template <typename Work>
+    double threadCpuSecondsOfEachIteration (benchmark::State& state, Work& work)
+    {
+        double cpuSeconds = 0.0;
+        for (auto _ : state)
+        {
+            const double start = threadCpuSeconds();
+            work();
+            cpuSeconds += threadCpuSeconds() - start;
+        }
+        return cpuSeconds;
+    }
+
     // Argument -1: the instruction set prepare picks; 0, 1, 2: SSE2, AVX2, AVX-512.
     // `modulated`: every sub-block moves each comb's frequency and feedback a
     // little, as an LFO does, so the voices' tuning is worked out anew each time.
@@ -82,13 +96,7 @@ namespace
         for (int s = 0; s < 3; ++s)
             oneSecond();
 
-        double cpuSeconds = 0.0;
-        for (auto _ : state)
-        {
-            const double start = threadCpuSeconds();
-            oneSecond();
-            cpuSeconds += threadCpuSeconds() - start;
-        }
+        const double cpuSeconds = threadCpuSecondsOfEachIteration (state, oneSecond);
 
         // CPU time per second of audio, in percent of one core.
         const double audioSeconds = (double) state.iterations() * blocksPerIteration * subBlock / sampleRate;
@@ -190,13 +198,7 @@ namespace
         };
         oneSecond();
 
-        double cpuSeconds = 0.0;
-        for (auto _ : state)
-        {
-            const double start = threadCpuSeconds();
-            oneSecond();
-            cpuSeconds += threadCpuSeconds() - start;
-        }
+        const double cpuSeconds = threadCpuSecondsOfEachIteration (state, oneSecond);
         state.counters["core_percent"] = 100.0 * cpuSeconds / (double) state.iterations();
     }
 

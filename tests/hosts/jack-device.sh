@@ -32,9 +32,14 @@ stop() {
   wait "$pid" 2>/dev/null
 }
 
+# The server goes first, while its clients still answer: a server whose client was killed
+# hard does not quit on its own, and killing it hard leaves its entry in JACK's shared
+# registry, which holds eight servers (the ninth run on a machine would fail).
 cleanup() {
-  stop "$apppid"
   stop "$jackpid"
+  stop "$apppid"
+  # A client that outlives its server leaves its semaphore behind; the name is this run's own.
+  rm -f /dev/shm/jack_sem.*_"$server"_*
   rm -rf "$work"
 }
 trap cleanup EXIT
