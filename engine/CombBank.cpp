@@ -50,8 +50,22 @@ namespace
 
 bool CombBank::TuningKey::operator== (const TuningKey& other) const noexcept
 {
-    return freq == other.freq && spread == other.spread && stretch == other.stretch && feedback == other.feedback && tilt == other.tilt
-        && damping == other.damping && loopHp == other.loopHp && density == other.density && genome == other.genome && voicing == other.voicing;
+    // The bands four at a time (the key is compared every sub-block).
+    typedef int32_t QuadBits __attribute__ ((vector_size (16)));
+    static_assert (voicingBandCount % 4 == 0);
+    QuadBits same = { -1, -1, -1, -1 };
+    for (size_t b = 0; b < voicing.size(); b += 4)
+    {
+        Quad mine, theirs;
+        std::memcpy (&mine, voicing.data() + b, sizeof (mine));
+        std::memcpy (&theirs, other.voicing.data() + b, sizeof (theirs));
+        same &= mine == theirs;
+    }
+    if ((same[0] & same[1] & same[2] & same[3]) == 0)
+        return false;
+
+    return freq == other.freq && spread == other.spread && stretch == other.stretch && feedback == other.feedback
+        && tilt == other.tilt && damping == other.damping && loopHp == other.loopHp && density == other.density && genome == other.genome;
 }
 
 CombBank::CombBank()
@@ -141,6 +155,8 @@ void CombBank::prepare (double newSampleRate)
     // Tuning and delays depend on the rate: recompute them.
     tuningKey = TuningKey {};
     panKey = PanKey {};
+    driftStepsStale = true;
+    loopConstantsPlanned = false;
     dirty = true;
 }
 
@@ -217,6 +233,7 @@ void CombBank::updatePans (const CombSettings& s) noexcept
         return;
 
     panKey = key;
+    pansAtRest = false;
 
     // Voices take their places by their order among the sounding voices; the
     // last of an odd count stands in the middle. Silent voices keep theirs.
@@ -246,13 +263,41 @@ void CombBank::refreshRandomTable (int32_t genome) noexcept
     lastGenome = genome;
     tuningKey = TuningKey {};
     panKey = PanKey {};
+    driftStepsStale = true;
 }
 
 // Tilt, tail limit, drift and pan glide of every voice; on the first sub-block
 // after a clear the voices jump to their targets.
 void CombBank::planVoices (const CombSettings& s, int numSamples) noexcept
 {
-    const double driftSpeed = twoPi * (2.2 * (double) s.drift + 0.3) / sampleRate;
+    planLoopGains (s);
+
+    if (dirty)
+        for (int i = 0; i < voices; ++i)
+        {
+            lane (delay, i) = lane (delayTarget, i);
+            lane (gain, i) = lane (gainTarget, i);
+            lane (panL, i) = lane (panTargetL, i);
+            lane (panR, i) = lane (panTargetR, i);
+            lane (driftPhase, i) = table.driftPhase[(size_t) i];
+        }
+
+    planDrift (s, numSamples);
+
+    // Pans that reached their places stay there until their targets move.
+    if (pansAtRest && ! dirty)
+        return;
+    bool ramping = false;
+    for (int i = 0; i < voices; ++i)
+    {
+        planPanGlide (i, numSamples);
+        ramping = ramping || panRamping[(size_t) i];
+    }
+    pansAtRest = ! ramping;
+}
+
+void CombBank::planLoopGains (const CombSettings& s) noexcept
+{
     const bool tailOn = tailSeconds > 0.0f;
     const double tailScale = lnOneThousandth / ((double) tailSeconds * sampleRate);
 
@@ -264,46 +309,51 @@ void CombBank::planVoices (const CombSettings& s, int numSamples) noexcept
     plannedFeedback = s.feedback;
     plannedDensity = s.density;
     plannedTilt = s.tilt;
+    if (loopGainsHold)
+        return;
 
     for (int i = 0; i < voices; ++i)
     {
-        const auto v = (size_t) i;
+        const float tilted = tiltedFeedback (i, s.feedback, s.density, s.tilt);
+        lane (tiltMult, i) = s.feedback == 0.0f ? 1.0f : tilted / s.feedback;
+        lane (tailTarget, i) = 1.0f;
+        if (! tailOn)
+            continue;
 
-        if (! loopGainsHold)
-        {
-            const float tilted = tiltedFeedback (i, s.feedback, s.density, s.tilt);
-            lane (tiltMult, i) = s.feedback == 0.0f ? 1.0f : tilted / s.feedback;
-            lane (tailTarget, i) = 1.0f;
-        }
-        if (tailOn)
-        {
-            // Grit's guard limits the tilted loop gain, as in the loop itself.
-            float loopGain = std::abs (lane (tiltMult, i) * s.feedback);
-            if (s.drive > 0.001f)
-                loopGain *= std::min (0.995f / std::max (loopGain, 0.01f), 1.0f + 0.25f * s.drive);
+        // Grit's guard limits the tilted loop gain, as in the loop itself.
+        float loopGain = std::abs (lane (tiltMult, i) * s.feedback);
+        if (s.drive > 0.001f)
+            loopGain *= std::min (0.995f / std::max (loopGain, 0.01f), 1.0f + 0.25f * s.drive);
 
-            const auto limit = (float) std::exp (tailScale * (double) lane (delay, i));
-            if (loopGain > limit)
-                lane (tailTarget, i) = limit / loopGain;
-        }
-
-        if (dirty)
-        {
-            lane (delay, i) = lane (delayTarget, i);
-            lane (gain, i) = lane (gainTarget, i);
-            lane (panL, i) = lane (panTargetL, i);
-            lane (panR, i) = lane (panTargetR, i);
-            lane (driftPhase, i) = table.driftPhase[v];
-        }
-
-        const auto phaseStep = (float) ((double) table.driftRate[v] * driftSpeed);
-        lane (driftPhase, i) += phaseStep * (float) numSamples;
-        if (lane (driftPhase, i) > driftPeriod)
-            lane (driftPhase, i) -= driftPeriod;
-        lane (driftMult, i) = driftMultiplier (lane (driftPhase, i), s.drift);
-
-        planPanGlide (i, numSamples);
+        const auto limit = (float) std::exp (tailScale * (double) lane (delay, i));
+        if (loopGain > limit)
+            lane (tailTarget, i) = limit / loopGain;
     }
+}
+
+// The drift phases move on by the sub-block; their steps are worked out
+// again only when the drift, the rate or the voices' random table moves.
+void CombBank::planDrift (const CombSettings& s, int numSamples) noexcept
+{
+    const double driftSpeed = twoPi * (2.2 * (double) s.drift + 0.3) / sampleRate;
+    if (! (driftSpeed == plannedDriftSpeed) || driftStepsStale)
+    {
+        for (int i = 0; i < voices; ++i)
+            lane (driftStep, i) = (float) ((double) table.driftRate[(size_t) i] * driftSpeed);
+        plannedDriftSpeed = driftSpeed;
+        driftStepsStale = false;
+    }
+
+    const auto samples = (float) numSamples;
+    for (size_t q = 0; q < quads; ++q)
+    {
+        const Quad moved = driftPhase[q] + driftStep[q] * samples;
+        driftPhase[q] = moved > driftPeriod ? moved - driftPeriod : moved;
+    }
+
+    // driftMultiplier, four voices at a time.
+    for (size_t q = 0; q < quads; ++q)
+        driftMult[q] = 1.0f + driftSine (driftPhase[q]) * 0.025f * s.drift * s.drift;
 }
 
 // Each sub-block covers a fraction of the way to the voice's place, linearly.
@@ -411,23 +461,45 @@ CombBank::BlockConstants CombBank::planBlock (const CombSettings& s, int numSamp
     k.duck = s.duck;
     k.blendTarget = updateFollowingTargets();
     k.maxDelay = std::min ((float) (longestLoopSeconds * sampleRate), (float) (mask - 4));
-    k.dampStep = loopFilterCoefficient (dampingCutoffHz (s.damping, sampleRate), sampleRate);
-    k.thinStep = loopFilterCoefficient (thinCutoffHz (s.loopHp), sampleRate);
     k.thinOn = s.loopHp > 0.001f;
-
-    // Spiral: a frequency shift of up to 30 Hz per pass, quadratic in the knob.
     k.spiralOn = std::abs (s.shift) > 0.001f;
-    const auto spiralStep = (float) ((double) (s.shift * std::abs (s.shift) * 30.0f) * twoPi / sampleRate);
-    k.spiralCos = std::cos (spiralStep);
-    k.spiralSin = std::sin (spiralStep);
-    renormalisePhasor();
-
-    // Rust: 32768 levels at 0 down to 16 at 1, held for up to 16 samples.
     k.rustOn = s.crush > 0.001f;
-    k.rustLevels = std::pow (2.0f, 15.0f - 11.0f * s.crush);
-    k.rustStep = 1.0f / k.rustLevels;
-    k.rustHold = (int32_t) (15.0f * s.crush * s.crush) + 1;
+    planLoopConstants (s, k);
+    renormalisePhasor();
     return k;
+}
+
+// The loop's filter steps, Spiral's turn and Rust's levels: pow, exp and sin
+// are worked out again only when their settings or the rate move (compared
+// bit for bit, so the result is the same as working them out every time).
+void CombBank::planLoopConstants (const CombSettings& s, BlockConstants& k) noexcept
+{
+    const LoopConstantsKey key { bitsOf (s.damping), bitsOf (s.loopHp), bitsOf (s.shift), bitsOf (s.crush) };
+    if (! loopConstantsPlanned || ! (key == loopConstantsKey))
+    {
+        loopConstants.dampStep = loopFilterCoefficient (dampingCutoffHz (s.damping, sampleRate), sampleRate);
+        loopConstants.thinStep = loopFilterCoefficient (thinCutoffHz (s.loopHp), sampleRate);
+
+        // Spiral: a frequency shift of up to 30 Hz per pass, quadratic in the knob.
+        const auto spiralStep = (float) ((double) (s.shift * std::abs (s.shift) * 30.0f) * twoPi / sampleRate);
+        loopConstants.spiralCos = std::cos (spiralStep);
+        loopConstants.spiralSin = std::sin (spiralStep);
+
+        // Rust: 32768 levels at 0 down to 16 at 1, held for up to 16 samples.
+        loopConstants.rustLevels = std::pow (2.0f, 15.0f - 11.0f * s.crush);
+        loopConstants.rustStep = 1.0f / loopConstants.rustLevels;
+        loopConstants.rustHold = (int32_t) (15.0f * s.crush * s.crush) + 1;
+        loopConstantsKey = key;
+        loopConstantsPlanned = true;
+    }
+
+    k.dampStep = loopConstants.dampStep;
+    k.thinStep = loopConstants.thinStep;
+    k.spiralCos = loopConstants.spiralCos;
+    k.spiralSin = loopConstants.spiralSin;
+    k.rustLevels = loopConstants.rustLevels;
+    k.rustStep = loopConstants.rustStep;
+    k.rustHold = loopConstants.rustHold;
 }
 
 // Every loop gives the same bits; the narrower one is quicker while one half
@@ -443,6 +515,8 @@ CombBank::SampleLoop CombBank::pickSampleLoop() const noexcept
 
 void CombBank::finishPanGlides() noexcept
 {
+    if (pansAtRest)
+        return;
     for (int i = 0; i < voices; ++i)
     {
         if (panRamping[(size_t) i])

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 // One comb: 16 tuned feedback delay voices with their loop filters and the
 // mutations that act inside the loops or on the comb's output. Processes a
@@ -82,12 +83,15 @@ private:
     void updateTuning (const CombSettings& s) noexcept;
     void updatePans (const CombSettings& s) noexcept;
     void planVoices (const CombSettings& s, int numSamples) noexcept;
+    void planLoopGains (const CombSettings& s) noexcept;
+    void planDrift (const CombSettings& s, int numSamples) noexcept;
     void planPanGlide (int voice, int numSamples) noexcept;
     void jumpSmoothers (const CombSettings& s, float normGain) noexcept;
     void updateBalanceTargets() noexcept;
     float updateFollowingTargets() noexcept;
     void renormalisePhasor() noexcept;
     BlockConstants planBlock (const CombSettings& s, int numSamples) noexcept;
+    void planLoopConstants (const CombSettings& s, BlockConstants& k) noexcept;
     SampleLoop pickSampleLoop() const noexcept;
     void finishPanGlides() noexcept;
 
@@ -109,7 +113,7 @@ private:
     VoiceFloats delay {}, delayTarget {};
     VoiceFloats gain {}, gainTarget {};
     VoiceFloats dampState {}, thinState {};
-    VoiceFloats driftPhase {}, driftMult {};
+    VoiceFloats driftPhase {}, driftMult {}, driftStep {};
     VoiceFloats disperseIn {}, disperseOut {};
     VoiceFloats crushHeld {};
     VoiceFloats tiltMult {};
@@ -172,4 +176,27 @@ private:
     bool loopGainsPlanned = false;
     float plannedFeedback = 0.0f, plannedTilt = 0.0f;
     int32_t plannedDensity = 0;
+    // The drift speed the voices' phase steps were worked out for.
+    double plannedDriftSpeed = 0.0;
+    bool driftStepsStale = true;
+    // No voice's pan glides and their targets stand: nothing to plan.
+    bool pansAtRest = false;
+    // The settings (their bits) the loop's constants were last worked out for.
+    struct LoopConstantsKey
+    {
+        uint32_t damping = 0, loopHp = 0, shift = 0, crush = 0;
+        bool operator== (const LoopConstantsKey& o) const noexcept
+        {
+            return damping == o.damping && loopHp == o.loopHp && shift == o.shift && crush == o.crush;
+        }
+    };
+    static uint32_t bitsOf (float x) noexcept
+    {
+        uint32_t bits;
+        std::memcpy (&bits, &x, sizeof (bits));
+        return bits;
+    }
+    LoopConstantsKey loopConstantsKey;
+    BlockConstants loopConstants {};
+    bool loopConstantsPlanned = false;
 };

@@ -131,9 +131,36 @@ inline float driftRateHz (float driftRate, float drift) noexcept
     return driftRate * (0.3f + 2.2f * drift);
 }
 
-// Delay multiplier of a voice whose drift oscillator stands at `phase`.
+// The phase's nearest whole number of turns, for one phase or a vector of them.
+inline float nearestTurn (float turns) noexcept { return (float) (int32_t) (turns + 0.5f); }
+
+template <typename Vector>
+inline Vector nearestTurn (Vector turns) noexcept
+{
+    typedef int32_t Ints __attribute__ ((vector_size (sizeof (Vector))));
+    return __builtin_convertvector (__builtin_convertvector (turns + 0.5f, Ints), Vector);
+}
+
+// The drift oscillator's sine for a phase of 0 and up (one, or a vector of
+// phases with the same bits lane by lane): the phase brought to [-pi/2, pi/2]
+// and the sine's series to the 11th power (within about 2e-7, far below what
+// the multiplier's float keeps of it). Plain arithmetic that runs on several
+// voices at once, where a call to sin cannot.
+template <typename F>
+inline F driftSine (F phase) noexcept
+{
+    constexpr float pi = 3.14159265f, halfPi = 1.57079633f, fullTurn = 6.28318531f;
+    F x = phase - nearestTurn (phase * (1.0f / fullTurn)) * fullTurn; // -pi .. pi
+    x = x > halfPi ? pi - x : x;
+    x = x < -halfPi ? -pi - x : x;
+    const F x2 = x * x;
+    const F series = 1.0f + x2 * (-1.0f / 6.0f + x2 * (1.0f / 120.0f + x2 * (-1.0f / 5040.0f + x2 * (1.0f / 362880.0f + x2 * (-1.0f / 39916800.0f)))));
+    return x * series;
+}
+
+// Delay multiplier of a voice whose drift oscillator stands at `phase` (0 and up).
 inline float driftMultiplier (float phase, float drift) noexcept
 {
-    return 1.0f + std::sin (phase) * 0.025f * drift * drift;
+    return 1.0f + driftSine (phase) * 0.025f * drift * drift;
 }
 

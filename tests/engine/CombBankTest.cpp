@@ -160,6 +160,36 @@ TEST (CombBankRules, TiltAndLoopRules)
     EXPECT_NEAR (driftRateHz (0.2f, 1.0f), 0.5f, 1.0e-6f);
 }
 
+// The drift's own sine: close to sin over the turns a phase takes, the same
+// bits for a vector of phases as for each alone, and a multiplier within one
+// step of float from the one sin gives.
+TEST (CombBank, DriftSineFollowsSin)
+{
+    typedef float Quad __attribute__ ((vector_size (16)));
+    float worst = 0.0f;
+    int multipliersApart = 0;
+    for (int i = 0; i <= 400000; i += 4)
+    {
+        Quad phases;
+        for (int lane = 0; lane < 4; ++lane)
+            phases[lane] = (float) (i + lane) * (float) (4.0 * twoPi / 400000.0);
+        const Quad sines = driftSine (phases);
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const float phase = phases[lane];
+            ASSERT_EQ (sines[lane], driftSine (phase)) << phase;
+            worst = std::max (worst, std::abs (driftSine (phase) - (float) std::sin ((double) phase)));
+            const float plain = 1.0f + std::sin (phase) * 0.025f * 1.0f * 1.0f;
+            const float ours = driftMultiplier (phase, 1.0f);
+            ASSERT_LE (std::abs (ours - plain), std::nextafter (1.0f, 2.0f) - 1.0f) << phase;
+            multipliersApart += ours != plain ? 1 : 0;
+        }
+    }
+    EXPECT_LT (worst, 1.0e-6f);
+    EXPECT_LT (multipliersApart, 100001 / 4); // at full drift; mostly the same bits
+    EXPECT_EQ (driftMultiplier (2.0f, 0.0f), 1.0f);
+}
+
 TEST (CombBank, ProcessBeforePrepareLeavesAudioAlone)
 {
     CombBank bank;
