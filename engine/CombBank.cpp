@@ -117,10 +117,12 @@ void CombBank::forgetVoice (int i) noexcept
     lane (dampState, i) = lane (thinState, i) = 0.0f;
     lane (tailGain, i) = lane (tailTarget, i) = 1.0f;
     lane (activeLanes, i) = 0.0f;
-    for (size_t k = 0; k < hilbertStages; ++k)
-        for (size_t slot = 0; slot < 2; ++slot)
-            lane (hilbertIn[k][slot], i) = lane (hilbertOut[k][slot], i) = 0.0f;
-    lane (spiralPrev, i) = 0.0f;
+    for (size_t slot = 0; slot < 2; ++slot)
+    {
+        lane (hilbertIn[slot], i) = 0.0f;
+        for (size_t k = 0; k < hilbertStages; ++k)
+            lane (hilbertOut[slot][k], i) = 0.0f;
+    }
 }
 
 void CombBank::prepare (double newSampleRate)

@@ -123,11 +123,14 @@ private:
     VoiceFloats activeLanes {}; // 1 where the voice was processed in the last sample, else 0
     std::array<bool, combVoiceCount> panRamping {};
     // Spiral phase splitter: stages 0-3 chain A, 4-7 chain B. Each stage keeps
-    // its last two inputs and outputs in two slots that take turns: on a sample
-    // of phase p, slot p holds the older value and is overwritten by the newest.
-    std::array<std::array<VoiceFloats, 2>, hilbertStages> hilbertIn {}, hilbertOut {};
+    // its last two outputs in two slots that take turns: on a sample of phase
+    // p, slot p holds the older value and is overwritten by the newest. A
+    // stage's inputs are the outputs of the stage before it (the two chains'
+    // first stages share the loop value, kept in `hilbertIn`), and chain A's
+    // last output of the sample before is its last stage's other slot.
+    std::array<std::array<VoiceFloats, hilbertStages>, 2> hilbertOut {}; // [slot][stage]
+    std::array<VoiceFloats, 2> hilbertIn {};
     int hilbertPhase = 0;
-    VoiceFloats spiralPrev {};
 
     VoiceRandomTable table;
     int32_t lastGenome = 0;
