@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <immintrin.h>
+#include <immintrin.h> // the sample loop's max and min (CombBankSamples.inc)
 
 namespace
 {
@@ -351,9 +351,8 @@ void CombBank::planDrift (const CombSettings& s, int numSamples) noexcept
         driftPhase[q] = moved > driftPeriod ? moved - driftPeriod : moved;
     }
 
-    // driftMultiplier, four voices at a time.
     for (size_t q = 0; q < quads; ++q)
-        driftMult[q] = 1.0f + driftSine (driftPhase[q]) * 0.025f * s.drift * s.drift;
+        driftMult[q] = driftMultiplier (driftPhase[q], s.drift);
 }
 
 // Each sub-block covers a fraction of the way to the voice's place, linearly.

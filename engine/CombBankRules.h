@@ -158,8 +158,10 @@ inline F driftSine (F phase) noexcept
     return x * series;
 }
 
-// Delay multiplier of a voice whose drift oscillator stands at `phase` (0 and up).
-inline float driftMultiplier (float phase, float drift) noexcept
+// Delay multiplier of a voice whose drift oscillator stands at `phase` (0 and up),
+// or of several voices at once.
+template <typename F>
+inline F driftMultiplier (F phase, float drift) noexcept
 {
     return 1.0f + driftSine (phase) * 0.025f * drift * drift;
 }
