@@ -31,7 +31,12 @@ export HOME="$work/home" WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
 echo "== creating the Wine prefix"
-"$wine" wineboot --init >/dev/null 2>&1
+# Making a prefix has failed once in a while on a loaded machine; a second try has always made it.
+if ! "$wine" wineboot --init >/dev/null 2>&1; then
+  /usr/lib/wine/wineserver -k 2>/dev/null || true
+  rm -rf "$WINEPREFIX"
+  "$wine" wineboot --init >/dev/null 2>&1
+fi
 /usr/lib/wine/wineserver -w
 
 winpath() { "$wine" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
