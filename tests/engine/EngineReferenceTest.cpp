@@ -95,6 +95,8 @@ namespace
             { "spiralUp", [] (CombSettings& s) { s.shift = 0.6f; }, {} },
             { "spiralDown", [] (CombSettings& s) { s.shift = -1.0f; s.density = 16; }, {} },
             { "rust", [] (CombSettings& s) { s.crush = 0.35f; s.feedback = 0.5f; }, {} },
+            // Voices that join later hold on their own beat: some voices of a group take a new value, some hold.
+            { "rustVoicesJoining", [] (CombSettings& s) { s.crush = 0.45f; s.feedback = 0.5f; s.density = 3; }, [] (CombSettings& s) { s.density = 14; } },
             { "bloom", [] (CombSettings& s) { s.duck = 0.8f; }, {} },
             { "tiltDown", [] (CombSettings& s) { s.tilt = -1.0f; s.density = 16; }, {} },
             { "densityDrops", [] (CombSettings& s) { s.density = 8; }, [] (CombSettings& s) { s.density = 5; } },
