@@ -263,7 +263,9 @@ void Disperser::computeStages (int from, int to) noexcept
         set.a2[i] = c2;
         set.twoK[i] = k2;
         set.inGain[i] = 1.0f - k2 * c2;
-        set.twoG[i] = 2.0f * gain;
+        set.c11[i] = 2.0f * c1 - 1.0f;
+        set.c1x[i] = 2.0f * c2;
+        set.e2[i] = (2.0f * gain) * c2;
     }
 
     readyStages = std::max (readyStages, to);
