@@ -336,6 +336,50 @@ TEST (EngineReference, DisperserRingAtALowBandFollowsThePlainModel)
     }
 }
 
+// Noise far below the stages' guard: every new state is set to 0, so each
+// stage passes only its direct path, as in the plain chain. A chain that
+// skipped the guard would keep states of the input's size and sound
+// hundreds of times louder.
+TEST (EngineReference, DisperserGuardFlushesStatesBelowItsFloor)
+{
+    for (auto level : { SimdLevel::sse2, SimdLevel::avx2, SimdLevel::avx512 })
+    {
+        if (! isSimdLevelSupported (level))
+            continue;
+        SCOPED_TRACE (testing::Message() << "level " << (int) level);
+        Disperser fast;
+        reference::Disperser plain;
+        fast.setSimdLevel (level);
+        fast.prepare (48000.0);
+        plain.prepare (48000.0);
+        fast.setParameters (1.0f, 1500.0f, 0.4f, 0.0f, false);
+        plain.setParameters (1.0f, 1500.0f, 0.4f, 0.0f);
+        fast.reset();
+        plain.reset();
+
+        testsignal::Noise noise (5u);
+        std::vector<float> left (24000), right (24000);
+        for (size_t n = 0; n < left.size(); ++n)
+        {
+            left[n] = noise.next (1.0e-17f);
+            right[n] = -left[n];
+        }
+        std::vector<float> wantLeft = left, wantRight = right;
+        fast.process (left.data(), right.data(), (int) left.size());
+
+        double error = 0.0, power = 0.0;
+        for (size_t n = 0; n < left.size(); ++n)
+        {
+            plain.processSample (wantLeft[n], wantRight[n]);
+            const double d = (double) left[n] - wantLeft[n];
+            error += d * d;
+            power += (double) wantLeft[n] * wantLeft[n];
+        }
+        ASSERT_GT (power, 0.0);
+        EXPECT_LT (std::sqrt (error / power), 1.0e-5);
+    }
+}
+
 TEST (EngineReference, DspEngineMatchesThePlainModel)
 {
     constexpr double rate = 48000.0;
