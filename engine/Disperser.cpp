@@ -259,11 +259,12 @@ void Disperser::computeStages (int from, int to) noexcept
         const float c1 = 1.0f / (1.0f + gain * (gain + damping));
         const float c2 = gain * c1;
         const float k2 = 2.0f * damping;
-        set.a1[i] = c1;
-        set.a2[i] = c2;
-        set.twoK[i] = k2;
         set.inGain[i] = 1.0f - k2 * c2;
-        set.twoG[i] = 2.0f * gain;
+        set.ka1[i] = k2 * c1;
+        set.ka2[i] = k2 * c2;
+        set.c11[i] = 2.0f * c1 - 1.0f;
+        set.c1x[i] = 2.0f * c2;
+        set.e2[i] = (2.0f * gain) * c2;
     }
 
     readyStages = std::max (readyStages, to);

@@ -10,15 +10,17 @@
 
 constexpr int disperserStages = 48;
 
-// Coefficients of every stage for one band, ready for the stage step
-// (inGain = 1 - 2k a2, twoK = 2k, twoG = 2g).
+// Coefficients of every stage for one band, ready for the stage step:
+// inGain = 1 - 2k a2, ka1 = 2k a1, ka2 = 2k a2 for the output; for the
+// states c11 = 2 a1 - 1, c1x = 2 a2 (= 2g a1) and e2 = 2g a2.
 struct DisperserStageSet
 {
-    alignas (64) float a1[disperserStages];
-    alignas (64) float a2[disperserStages];
     alignas (64) float inGain[disperserStages];
-    alignas (64) float twoK[disperserStages];
-    alignas (64) float twoG[disperserStages];
+    alignas (64) float ka1[disperserStages];
+    alignas (64) float ka2[disperserStages];
+    alignas (64) float c11[disperserStages];
+    alignas (64) float c1x[disperserStages];
+    alignas (64) float e2[disperserStages];
 };
 
 // Everything the stage kernel needs for one sub-block. Per-sample arrays

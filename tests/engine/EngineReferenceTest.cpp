@@ -280,6 +280,108 @@ TEST (EngineReference, DisperserInBlocksMatchesThePlainModel)
     }
 }
 
+// The lowest stages sit closest to the unit circle, where a state update
+// that rounds differently moves their poles: an impulse's ring, seconds long
+// at a low band, must decay with the plain chain's, window by window, on
+// every instruction set.
+TEST (EngineReference, DisperserRingAtALowBandFollowsThePlainModel)
+{
+    constexpr double rate = 48000.0;
+    constexpr int length = 4 * 48000, window = 12000;
+    for (float spread : { 0.0f, 1.0f })
+    {
+        reference::Disperser plain;
+        plain.prepare (rate);
+        plain.setParameters (1.0f, 30.0f, spread, 0.0f);
+        plain.reset();
+        std::vector<float> want ((size_t) length, 0.0f);
+        want[0] = 1.0f;
+        for (auto& x : want)
+        {
+            float r = x;
+            plain.processSample (x, r);
+        }
+
+        for (auto level : { SimdLevel::sse2, SimdLevel::avx2, SimdLevel::avx512 })
+        {
+            if (! isSimdLevelSupported (level))
+                continue;
+            SCOPED_TRACE (testing::Message() << "spread " << spread << ", level " << (int) level);
+            Disperser fast;
+            fast.setSimdLevel (level);
+            fast.prepare (rate);
+            fast.setParameters (1.0f, 30.0f, spread, 0.0f, false);
+            fast.reset();
+            std::vector<float> left ((size_t) length, 0.0f), right ((size_t) length, 0.0f);
+            left[0] = right[0] = 1.0f;
+            fast.process (left.data(), right.data(), length);
+
+            double worst = 0.0;
+            for (int start = 0; start < length; start += window)
+            {
+                double error = 0.0, power = 0.0;
+                for (int n = start; n < start + window; ++n)
+                {
+                    const double d = (double) left[(size_t) n] - want[(size_t) n];
+                    worst = std::max (worst, std::abs (d));
+                    error += d * d;
+                    power += (double) want[(size_t) n] * want[(size_t) n];
+                }
+                // While the ring stands above -60 dB, the difference stays
+                // 75 dB below it (the state update's rounding gives -80 dB;
+                // a low stage's pole moved by a rounded 1 - 2g a2 gives -70).
+                if (power > 1.0e-6)
+                    EXPECT_LT (error, 3.0e-8 * power) << "window at " << start;
+            }
+            EXPECT_LT (worst, 1.0e-5);
+        }
+    }
+}
+
+// Noise far below the stages' guard: every new state is set to 0, so each
+// stage passes only its direct path, as in the plain chain. A chain that
+// skipped the guard would keep states of the input's size and sound
+// hundreds of times louder.
+TEST (EngineReference, DisperserGuardFlushesStatesBelowItsFloor)
+{
+    for (auto level : { SimdLevel::sse2, SimdLevel::avx2, SimdLevel::avx512 })
+    {
+        if (! isSimdLevelSupported (level))
+            continue;
+        SCOPED_TRACE (testing::Message() << "level " << (int) level);
+        Disperser fast;
+        reference::Disperser plain;
+        fast.setSimdLevel (level);
+        fast.prepare (48000.0);
+        plain.prepare (48000.0);
+        fast.setParameters (1.0f, 1500.0f, 0.4f, 0.0f, false);
+        plain.setParameters (1.0f, 1500.0f, 0.4f, 0.0f);
+        fast.reset();
+        plain.reset();
+
+        testsignal::Noise noise (5u);
+        std::vector<float> left (24000), right (24000);
+        for (size_t n = 0; n < left.size(); ++n)
+        {
+            left[n] = noise.next (1.0e-17f);
+            right[n] = -left[n];
+        }
+        std::vector<float> wantLeft = left, wantRight = right;
+        fast.process (left.data(), right.data(), (int) left.size());
+
+        double error = 0.0, power = 0.0;
+        for (size_t n = 0; n < left.size(); ++n)
+        {
+            plain.processSample (wantLeft[n], wantRight[n]);
+            const double d = (double) left[n] - wantLeft[n];
+            error += d * d;
+            power += (double) wantLeft[n] * wantLeft[n];
+        }
+        ASSERT_GT (power, 0.0);
+        EXPECT_LT (std::sqrt (error / power), 1.0e-5);
+    }
+}
+
 TEST (EngineReference, DspEngineMatchesThePlainModel)
 {
     constexpr double rate = 48000.0;
