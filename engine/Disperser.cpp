@@ -87,11 +87,42 @@ void Disperser::process (float* left, float* right, int numSamples) noexcept
         processBlock (left + offset, right + offset, std::min (maxBlock, numSamples - offset));
 }
 
+float Disperser::followEnvelope (const float* left, const float* right, int from, int to, float env) const noexcept
+{
+    // Both paths come from the same env, so the chain is one multiply, one
+    // addition and the choice between them.
+    const float keepAttack = attack, keepRelease = release;
+    const float gainAttack = 1.0f - attack, gainRelease = 1.0f - release;
+    for (int t = from; t < to; ++t)
+    {
+        const float level = (std::abs (left[t]) + std::abs (right[t])) * 0.5f;
+        env = level + (env - level) * (level > env ? keepAttack : keepRelease);
+    }
+    return env;
+}
+
 void Disperser::processBlock (float* left, float* right, int n) noexcept
 {
-    // First the per-sample schedule: ramp, envelope, coefficient updates and
-    // how many stages run with what weight. It depends only on the input, so
-    // the stages can then run over the whole sub-block at once.
+    // The envelope first, on its own: the coefficients read it only where
+    // they are updated, every 16 samples.
+    const int firstUpdate = std::max (updateCountdown - 1, 0);
+    float envelopeAt[maxBlock / 16];
+    int updates = 0;
+    float env = envelope;
+    int from = 0;
+    for (int u = firstUpdate; u < n; u += 16)
+    {
+        env = followEnvelope (left, right, from, u + 1, env);
+        envelopeAt[updates++] = env;
+        from = u + 1;
+    }
+    const float lastEnvelope = followEnvelope (left, right, from, n, env);
+    updateCountdown = updates > 0 ? 16 - (n - 1 - (firstUpdate + 16 * (updates - 1))) : updateCountdown - n;
+
+    // Then the schedule: ramp, coefficient updates and how many stages run
+    // with what weight. It depends only on the input, so the stages can then
+    // run over the whole sub-block at once. Outside a ramp it changes only
+    // where the coefficients are updated, so it is written a run at a time.
     // Reversed, with zeros on either side of the sub-block's samples.
     alignas (64) float amountRev[maxBlock + 2 * pad];
     alignas (64) float runRev[maxBlock + 2 * pad];
@@ -99,9 +130,11 @@ void Disperser::processBlock (float* left, float* right, int n) noexcept
     std::fill (runRev, runRev + pad, 0.0f);
     std::fill (amountRev + pad + n, amountRev + 2 * pad + n, 0.0f);
     std::fill (runRev + pad + n, runRev + 2 * pad + n, 0.0f);
-    float levels[maxBlock];
-    int32_t counts[maxBlock];
     int32_t setOf[maxBlock], prevSetOf[maxBlock], startOf[maxBlock];
+    // Runs of samples sharing a level compensation (0 where no stage runs).
+    int32_t runStart[maxBlock + 1];
+    float runLevel[maxBlock];
+    int runs = 0;
 
     int32_t previousSet = currentSet, setStart = 0;
     int stagesToRun = 0;
@@ -113,8 +146,7 @@ void Disperser::processBlock (float* left, float* right, int n) noexcept
     // stage's weight glides and a stage joins or leaves only where its
     // weight is 0. Warm stages above the last one run unheard, so that a
     // stage joins with states that already follow its input instead of
-    // ringing into the sound. Outside a ramp the amount and the running
-    // stages change only where the coefficients are updated.
+    // ringing into the sound.
     auto followAmount = [&]
     {
         stageAmount = 48.0f * current;
@@ -126,10 +158,8 @@ void Disperser::processBlock (float* left, float* right, int n) noexcept
         lowestAmount = std::min (lowestAmount, stageAmount);
     };
 
-    // The envelope and the countdown follow in locals: the channels may not alias them.
-    float env = envelope;
-    int32_t countdown = updateCountdown;
-    for (int t = 0; t < n; ++t)
+    int nextUpdate = firstUpdate, update = 0;
+    for (int t = 0; t < n;)
     {
         const bool ramping = rampRemaining > 0;
         if (ramping)
@@ -140,15 +170,11 @@ void Disperser::processBlock (float* left, float* right, int n) noexcept
             levelComp = levelCompensationFor (current);
         }
 
-        const float level = (std::abs (left[t]) + std::abs (right[t])) * 0.5f;
-        env = level + (env - level) * (level > env ? attack : release);
-
-        bool updated = false;
-        if (--countdown <= 0)
+        const bool updated = t == nextUpdate;
+        if (updated)
         {
-            countdown = 16;
-            updated = true;
-            envelope = env;
+            envelope = envelopeAt[update++];
+            nextUpdate += 16;
             if (updateCoefficients())
             {
                 previousSet = currentSet;
@@ -160,16 +186,18 @@ void Disperser::processBlock (float* left, float* right, int n) noexcept
         if (ramping || updated || t == 0)
             followAmount();
 
-        amountRev[pad + n - 1 - t] = stageAmount;
-        runRev[pad + n - 1 - t] = (float) running;
-        levels[t] = levelComp;
-        counts[t] = stageCount;
-        setOf[t] = currentSet;
-        prevSetOf[t] = previousSet;
-        startOf[t] = setStart;
+        const int end = rampRemaining > 0 ? t + 1 : std::min (nextUpdate, n);
+        std::fill (amountRev + pad + n - end, amountRev + pad + n - t, stageAmount);
+        std::fill (runRev + pad + n - end, runRev + pad + n - t, (float) running);
+        std::fill (setOf + t, setOf + end, currentSet);
+        std::fill (prevSetOf + t, prevSetOf + end, previousSet);
+        std::fill (startOf + t, startOf + end, setStart);
+        runStart[runs] = t;
+        runLevel[runs++] = stageCount > 0 ? levelComp : 0.0f;
+        t = end;
     }
-    envelope = env;
-    updateCountdown = countdown;
+    runStart[runs] = n;
+    envelope = lastEnvelope;
 
     if (stagesToRun > 0)
     {
@@ -191,12 +219,15 @@ void Disperser::processBlock (float* left, float* right, int n) noexcept
     }
 
     // With no stage running a sample leaves unchanged, without the level compensation.
-    for (int t = 0; t < n; ++t)
+    for (int r = 0; r < runs; ++r)
     {
-        if (counts[t] > 0)
+        const float gain = runLevel[r];
+        if (gain == 0.0f)
+            continue;
+        for (int t = runStart[r]; t < runStart[r + 1]; ++t)
         {
-            left[t] *= levels[t];
-            right[t] *= levels[t];
+            left[t] *= gain;
+            right[t] *= gain;
         }
     }
 }
@@ -205,14 +236,27 @@ bool Disperser::updateCoefficients() noexcept
 {
     const float octaves = bandOctaves (spread);
     const float q = bandQ (spread);
-    const float centre = freq * std::pow (2.0f, std::min (3.0f * envelope, 1.0f) * 4.0f * std::clamp (zap, 0.0f, 1.0f));
+    // A loud input holds the zap's shift at its top, so the power is often
+    // the last one.
+    const float shift = std::min (3.0f * envelope, 1.0f) * 4.0f * std::clamp (zap, 0.0f, 1.0f);
+    if (shift != centreShift || freq != centreFreq)
+    {
+        centreShift = shift;
+        centreFreq = freq;
+        centre = freq * std::pow (2.0f, shift);
+    }
 
     // Stages keep their coefficients while the band stays; stages that join
     // later get those of the same band.
     if (octaves == cachedOctaves && q == cachedQ && centre == cachedCentre && readyStages > 0)
         return false;
 
-    warmStages = warmStagesFor (freq, spread);
+    if (freq != warmFreq || spread != warmSpread)
+    {
+        warmFreq = freq;
+        warmSpread = spread;
+        warmStages = warmStagesFor (freq, spread);
+    }
     cachedOctaves = octaves;
     cachedQ = q;
     cachedCentre = centre;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 // A chain of up to 48 second-order all-pass stages per channel spread over a
 // band of octaves: leaves the magnitude alone and smears the signal in time.
@@ -43,6 +44,7 @@ private:
     static constexpr int coefficientSets = 6;
 
     void processBlock (float* left, float* right, int numSamples) noexcept;
+    float followEnvelope (const float* left, const float* right, int from, int to, float env) const noexcept;
     bool updateCoefficients() noexcept; // true when the band moved
     void computeStages (int from, int to) noexcept;
 
@@ -79,6 +81,9 @@ private:
     int32_t updateCountdown = 0;
     int32_t stageCount = 0;
     int32_t warmStages = 8;
+    // What warmStages and centre were last worked out from.
+    float warmFreq = std::numeric_limits<float>::quiet_NaN(), warmSpread = 0.0f;
+    float centreFreq = std::numeric_limits<float>::quiet_NaN(), centreShift = 0.0f, centre = 0.0f;
 
     DisperserStageKernel runStages = nullptr;
     TangentKernel tangents = nullptr;
