@@ -89,14 +89,18 @@ void Disperser::process (float* left, float* right, int numSamples) noexcept
 
 float Disperser::followEnvelope (const float* left, const float* right, int from, int to, float env) const noexcept
 {
-    // Both paths come from the same env, so the chain is one multiply, one
-    // addition and the choice between them.
+    // Rising, the attack's step lies above the release's, falling below: the
+    // larger of the two is the right one. Both come from the same env and
+    // there is no branch to mispredict, so the chain is one multiply, one
+    // addition and the maximum.
     const float keepAttack = attack, keepRelease = release;
     const float gainAttack = 1.0f - attack, gainRelease = 1.0f - release;
     for (int t = from; t < to; ++t)
     {
         const float level = (std::abs (left[t]) + std::abs (right[t])) * 0.5f;
-        env = level + (env - level) * (level > env ? keepAttack : keepRelease);
+        const float rising = level * gainAttack + env * keepAttack;
+        const float falling = level * gainRelease + env * keepRelease;
+        env = std::max (rising, falling);
     }
     return env;
 }
