@@ -37,7 +37,7 @@ Disperser::Disperser()
 void Disperser::setSimdLevel (SimdLevel level) noexcept
 {
     runStages = disperserStageKernel (level);
-    tangents = tangentKernel (level);
+    stageCoefficients = stageCoefficientKernel (level);
 }
 
 void Disperser::prepare (double newSampleRate) noexcept
@@ -89,18 +89,29 @@ void Disperser::process (float* left, float* right, int numSamples) noexcept
 
 float Disperser::followEnvelope (const float* left, const float* right, int from, int to, float env) const noexcept
 {
-    // Rising, the attack's step lies above the release's, falling below: the
-    // larger of the two is the right one. Both come from the same env and
-    // there is no branch to mispredict, so the chain is one multiply, one
-    // addition and the maximum.
-    const float keepAttack = attack, keepRelease = release;
-    const float gainAttack = 1.0f - attack, gainRelease = 1.0f - release;
-    for (int t = from; t < to; ++t)
+    // Rising, the attack's step lies above the release's, falling below, so
+    // a step is the larger of the two: max (A + a env, R + r env), with A and R
+    // the level times 1 - a and 1 - r. Two steps are then the largest of
+    // three lines in env (slopes a a, a r and r r) whose offsets do not wait
+    // on env: the chain is one multiply, one addition and two maxima per two
+    // samples, with no branch to mispredict.
+    const float a = attack, r = release;
+    const float gainA = 1.0f - attack, gainR = 1.0f - release;
+    const float aa = a * a, ar = a * r, rr = r * r;
+    auto level = [&] (int t) { return (std::abs (left[t]) + std::abs (right[t])) * 0.5f; };
+    int t = from;
+    for (; t + 1 < to; t += 2)
     {
-        const float level = (std::abs (left[t]) + std::abs (right[t])) * 0.5f;
-        const float rising = level * gainAttack + env * keepAttack;
-        const float falling = level * gainRelease + env * keepRelease;
-        env = std::max (rising, falling);
+        const float first = level (t), second = level (t + 1);
+        const float a1 = first * gainA, r1 = first * gainR, a2 = second * gainA, r2 = second * gainR;
+        const float viaAA = a2 + a * a1, viaRR = r2 + r * r1;
+        const float viaAR = std::max (a2 + a * r1, r2 + r * a1);
+        env = std::max (std::max (viaAA + aa * env, viaRR + rr * env), viaAR + ar * env);
+    }
+    if (t < to)
+    {
+        const float l = level (t);
+        env = std::max (l * gainA + a * env, l * gainR + r * env);
     }
     return env;
 }
@@ -277,43 +288,13 @@ void Disperser::computeStages (int from, int to) noexcept
             bandRatio[(size_t) i] = std::pow (2.0f, ((float) i / 47.0f - 0.5f) * cachedOctaves);
     }
 
-    const auto fmax = (float) (0.49 * sampleRate);
-    const float damping = 1.0f / std::max (cachedQ, 0.05f);
-    const double radiansPerHz = 0.5 * twoPi / sampleRate;
-
-    // The tangents in groups of eight; the spare slots hold a harmless
-    // argument. Each loop is plain enough for the compiler to vectorise.
-    constexpr int group = 8;
-    alignas (64) float freqs[maxStages + group];
-    alignas (64) double arguments[maxStages + group], g[maxStages + group];
-    const int used = to - from;
-    const int count = (used + group - 1) / group * group;
-    for (int k = 0; k < used; ++k)
-        freqs[k] = cachedCentre * bandRatio[(size_t) (from + k)];
-    for (int k = used; k < count; ++k)
-        freqs[k] = 1000.0f;
-    for (int k = 0; k < count; ++k)
-    {
-        const float f = freqs[k];
-        const float low = f < 5.0f ? 5.0f : f;
-        arguments[k] = radiansPerHz * (double) (f > fmax ? fmax : low);
-    }
-    tangents (arguments, g, count);
-
-    auto& set = sets[(size_t) currentSet];
-    for (int i = from; i < to; ++i)
-    {
-        const auto gain = (float) g[i - from];
-        const float c1 = 1.0f / (1.0f + gain * (gain + damping));
-        const float c2 = gain * c1;
-        const float k2 = 2.0f * damping;
-        set.inGain[i] = 1.0f - k2 * c2;
-        set.ka1[i] = k2 * c1;
-        set.ka2[i] = k2 * c2;
-        set.c11[i] = 2.0f * c1 - 1.0f;
-        set.c1x[i] = 2.0f * c2;
-        set.e2[i] = (2.0f * gain) * c2;
-    }
+    DisperserBandPlan band;
+    band.ratio = bandRatio.data();
+    band.centre = cachedCentre;
+    band.fmax = (float) (0.49 * sampleRate);
+    band.damping = 1.0f / std::max (cachedQ, 0.05f);
+    band.radiansPerHz = 0.5 * twoPi / sampleRate;
+    stageCoefficients (band, sets[(size_t) currentSet], from, to);
 
     readyStages = std::max (readyStages, to);
 }

@@ -86,5 +86,5 @@ private:
     float centreFreq = std::numeric_limits<float>::quiet_NaN(), centreShift = 0.0f, centre = 0.0f;
 
     DisperserStageKernel runStages = nullptr;
-    TangentKernel tangents = nullptr;
+    StageCoefficientKernel stageCoefficients = nullptr;
 };

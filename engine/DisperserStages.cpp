@@ -63,3 +63,15 @@ TangentKernel tangentKernel (SimdLevel level) noexcept
     (void) level;
     return sse2::tangents;
 }
+
+StageCoefficientKernel stageCoefficientKernel (SimdLevel level) noexcept
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (level == SimdLevel::avx512)
+        return avx512::stageCoefficients;
+    if (level == SimdLevel::avx2)
+        return avx2::stageCoefficients;
+#endif
+    (void) level;
+    return sse2::stageCoefficients;
+}

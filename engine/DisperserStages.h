@@ -54,3 +54,19 @@ DisperserStageKernel disperserStageKernel (SimdLevel level) noexcept;
 // rounds to the same float as std::tan.
 using TangentKernel = void (*) (const double* x, double* out, int count) noexcept;
 TangentKernel tangentKernel (SimdLevel level) noexcept;
+
+// One band of stages: stage i sits at centre x ratio[i], kept within 5 Hz
+// and fmax; its tangent's argument is radiansPerHz x that frequency.
+struct DisperserBandPlan
+{
+    const float* ratio = nullptr; // one per stage
+    float centre = 0.0f;
+    float fmax = 0.0f;
+    float damping = 0.0f; // 1 / Q
+    double radiansPerHz = 0.0;
+};
+
+// Works out the coefficients of stages from..to (and perhaps a few on either
+// side, of the same band) into `set`.
+using StageCoefficientKernel = void (*) (const DisperserBandPlan& band, DisperserStageSet& set, int from, int to) noexcept;
+StageCoefficientKernel stageCoefficientKernel (SimdLevel level) noexcept;
