@@ -258,7 +258,7 @@ bool Disperser::updateCoefficients() noexcept
     {
         centreShift = shift;
         centreFreq = freq;
-        centre = freq * std::pow (2.0f, shift);
+        centre = freq * std::exp2 (shift);
     }
 
     // Stages keep their coefficients while the band stays; stages that join
