@@ -89,29 +89,19 @@ void Disperser::process (float* left, float* right, int numSamples) noexcept
 
 float Disperser::followEnvelope (const float* left, const float* right, int from, int to, float env) const noexcept
 {
-    // Rising, the attack's step lies above the release's, falling below, so
-    // a step is the larger of the two: max (A + a env, R + r env), with A and R
-    // the level times 1 - a and 1 - r. Two steps are then the largest of
-    // three lines in env (slopes a a, a r and r r) whose offsets do not wait
-    // on env: the chain is one multiply, one addition and two maxima per two
-    // samples, with no branch to mispredict.
-    const float a = attack, r = release;
-    const float gainA = 1.0f - attack, gainR = 1.0f - release;
-    const float aa = a * a, ar = a * r, rr = r * r;
-    auto level = [&] (int t) { return (std::abs (left[t]) + std::abs (right[t])) * 0.5f; };
-    int t = from;
-    for (; t + 1 < to; t += 2)
+    // Rising, the attack's step lies above the release's, falling below: the
+    // larger of the two is the right one. Both come from the same env and
+    // there is no branch to mispredict, so the chain is one multiply, one
+    // addition and the maximum. One step a sample, so the envelope is the
+    // same however the host splits its blocks.
+    const float keepAttack = attack, keepRelease = release;
+    const float gainAttack = 1.0f - attack, gainRelease = 1.0f - release;
+    for (int t = from; t < to; ++t)
     {
-        const float first = level (t), second = level (t + 1);
-        const float a1 = first * gainA, r1 = first * gainR, a2 = second * gainA, r2 = second * gainR;
-        const float viaAA = a2 + a * a1, viaRR = r2 + r * r1;
-        const float viaAR = std::max (a2 + a * r1, r2 + r * a1);
-        env = std::max (std::max (viaAA + aa * env, viaRR + rr * env), viaAR + ar * env);
-    }
-    if (t < to)
-    {
-        const float l = level (t);
-        env = std::max (l * gainA + a * env, l * gainR + r * env);
+        const float level = (std::abs (left[t]) + std::abs (right[t])) * 0.5f;
+        const float rising = level * gainAttack + env * keepAttack;
+        const float falling = level * gainRelease + env * keepRelease;
+        env = std::max (rising, falling);
     }
     return env;
 }

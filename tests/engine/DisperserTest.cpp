@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -259,5 +260,46 @@ TEST (Disperser, TangentsRoundLikeTheLibrary)
             for (int i = 0; i < count; ++i)
                 ASSERT_EQ ((float) got[(size_t) i], (float) std::tan (x[(size_t) i])) << "argument " << x[(size_t) i] << " level " << (int) level;
         }
+    }
+}
+
+TEST (Disperser, TheHostsBlockSizesLeaveTheOutputAlone)
+{
+    // Loud and quiet bursts move the envelope and so the zapped band; the
+    // amount jumps now and then and glides. However the host splits its
+    // blocks (whole 64s, single samples, odd sizes), the same bits come out.
+    struct Case { float freq, spread, zap; };
+    for (auto c : { Case { 1500.0f, 0.4f, 1.0f }, Case { 300.0f, 0.0f, 0.5f }, Case { 8000.0f, 1.0f, 0.0f } })
+    {
+        std::vector<std::vector<float>> outputs;
+        for (const std::vector<int>& sizes : { std::vector<int> { 64 }, std::vector<int> { 1 }, std::vector<int> { 29, 64, 7, 16, 50, 3 } })
+        {
+            Disperser d;
+            d.prepare (sr);
+            testsignal::Noise noise (5u);
+            std::vector<float> left (48000), right (48000);
+            for (size_t n = 0; n < left.size(); ++n)
+            {
+                const float loud = (n / 3000) % 3 == 2 ? 0.02f : 0.6f;
+                left[n] = noise.next (loud);
+                right[n] = noise.next (loud);
+            }
+            constexpr size_t hold = 4800; // one setting for each stretch
+            for (size_t start = 0, k = 0; start < left.size(); start += hold)
+            {
+                d.setParameters ((start / hold) % 3 == 1 ? 0.35f : 1.0f, c.freq, c.spread, c.zap, false);
+                for (size_t offset = start; offset < start + hold; ++k)
+                {
+                    const auto n = std::min ((size_t) sizes[k % sizes.size()], start + hold - offset);
+                    d.process (left.data() + offset, right.data() + offset, (int) n);
+                    offset += n;
+                }
+            }
+            left.insert (left.end(), right.begin(), right.end());
+            outputs.push_back (left);
+        }
+        for (size_t s = 1; s < outputs.size(); ++s)
+            EXPECT_EQ (0, std::memcmp (outputs[s].data(), outputs[0].data(), outputs[0].size() * sizeof (float)))
+                << c.freq << " Hz, split " << s;
     }
 }
