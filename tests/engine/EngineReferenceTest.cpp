@@ -106,6 +106,9 @@ namespace
             { "voicingMutes", [] (CombSettings& s) { s.density = 16; for (size_t k = 10; k < 30; ++k) s.voicing[k] = 0.01f; for (size_t k = 30; k < 48; ++k) s.voicing[k] = 0.5f; }, {} },
             { "followingSideHeavy", [] (CombSettings& s) { s.density = 10; }, {}, true, 0.0f, 48000.0, 0.9f },
             { "tailLimit", [] (CombSettings& s) { s.feedback = 0.99f; s.drive = 0.3f; s.tilt = 0.5f; }, {}, false, 1.0f, 48000.0, 0.3f, true },
+            // The limit's gains glide to new targets while everything else rests.
+            { "tailLimitMoves", [] (CombSettings& s) { s.feedback = 0.99f; s.tilt = 0.5f; s.density = 16; },
+              [] (CombSettings& s) { s.freq = 300.0f; s.tilt = -1.0f; }, false, 0.05f, 48000.0, 0.3f },
             { "rate44k", [] (CombSettings& s) { s.density = 16; s.shift = 0.3f; }, {}, false, 0.0f, 44100.0 },
             // Loops as short as the bank runs them (3 samples): each sample reads what the one before wrote.
             { "shortestLoops", [] (CombSettings& s) { s.freq = 12000.0f; s.spread = 0.5f; s.density = 16; s.feedback = 0.9f; s.bend = 1.0f; }, {} },
