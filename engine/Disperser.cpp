@@ -3,6 +3,7 @@
 #include "engine/DspMath.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <cmath>
 
 namespace
@@ -106,12 +107,11 @@ float Disperser::followEnvelope (const float* left, const float* right, int from
     return env;
 }
 
-void Disperser::processBlock (float* left, float* right, int n) noexcept
+float Disperser::envelopeAtUpdates (const float* left, const float* right, int n, float* envelopeAt) noexcept
 {
-    // The envelope first, on its own: the coefficients read it only where
-    // they are updated, every 16 samples.
+    // Updates fall where the countdown runs out, then every 16 samples;
+    // returns the envelope after the sub-block's last sample.
     const int firstUpdate = std::max (updateCountdown - 1, 0);
-    float envelopeAt[maxBlock / 16];
     int updates = 0;
     float env = envelope;
     int from = 0;
@@ -121,20 +121,53 @@ void Disperser::processBlock (float* left, float* right, int n) noexcept
         envelopeAt[updates++] = env;
         from = u + 1;
     }
-    const float lastEnvelope = followEnvelope (left, right, from, n, env);
     updateCountdown = updates > 0 ? 16 - (n - 1 - (firstUpdate + 16 * (updates - 1))) : updateCountdown - n;
+    return followEnvelope (left, right, from, n, env);
+}
+
+void Disperser::compensateLevel (float* left, float* right, const int32_t* runStart, const float* runLevel, int runs) noexcept
+{
+    // A run with no stage running (level 0) leaves unchanged, without the compensation.
+    for (int r = 0; r < runs; ++r)
+    {
+        const float gain = runLevel[r];
+        if (gain == 0.0f)
+            continue;
+        for (int t = runStart[r]; t < runStart[r + 1]; ++t)
+        {
+            left[t] *= gain;
+            right[t] *= gain;
+        }
+    }
+}
+
+void Disperser::stepRamp() noexcept
+{
+    current += step;
+    if (--rampRemaining == 0)
+        current = target;
+    levelComp = levelCompensationFor (current);
+}
+
+void Disperser::processBlock (float* left, float* right, int n) noexcept
+{
+    // The envelope first, on its own: the coefficients read it only where
+    // they are updated, every 16 samples.
+    const int firstUpdate = std::max (updateCountdown - 1, 0);
+    float envelopeAt[maxBlock / 16];
+    const float lastEnvelope = envelopeAtUpdates (left, right, n, envelopeAt);
 
     // Then the schedule: ramp, coefficient updates and how many stages run
-    // with what weight. It depends only on the input, so the stages can then
-    // run over the whole sub-block at once. Outside a ramp it changes only
-    // where the coefficients are updated, so it is written a run at a time.
+    // with what weight, so the stages can run over the whole sub-block at
+    // once. Outside a ramp it changes only at updates: written a run at a time.
     // Reversed, with zeros on either side of the sub-block's samples.
     alignas (64) float amountRev[maxBlock + 2 * pad];
     alignas (64) float runRev[maxBlock + 2 * pad];
-    std::fill (amountRev, amountRev + pad, 0.0f);
-    std::fill (runRev, runRev + pad, 0.0f);
-    std::fill (amountRev + pad + n, amountRev + 2 * pad + n, 0.0f);
-    std::fill (runRev + pad + n, runRev + 2 * pad + n, 0.0f);
+    for (float* reversed : { amountRev, runRev })
+    {
+        std::fill (reversed, reversed + pad, 0.0f);
+        std::fill (reversed + pad + n, reversed + 2 * pad + n, 0.0f);
+    }
     int32_t setOf[maxBlock], prevSetOf[maxBlock], startOf[maxBlock];
     // Runs of samples sharing a level compensation (0 where no stage runs).
     int32_t runStart[maxBlock + 1];
@@ -147,11 +180,10 @@ void Disperser::processBlock (float* left, float* right, int n) noexcept
     float stageAmount = 0.0f;
     int running = 0;
 
-    // The stage amount follows the ramp sample by sample, so the last
-    // stage's weight glides and a stage joins or leaves only where its
-    // weight is 0. Warm stages above the last one run unheard, so that a
-    // stage joins with states that already follow its input instead of
-    // ringing into the sound.
+    // The stage amount follows the ramp sample by sample: the last stage's
+    // weight glides, a stage joins or leaves only at weight 0. Warm stages
+    // above the last run unheard, so a joining stage's states already follow
+    // its input instead of ringing into the sound.
     auto followAmount = [&]
     {
         stageAmount = 48.0f * current;
@@ -168,12 +200,7 @@ void Disperser::processBlock (float* left, float* right, int n) noexcept
     {
         const bool ramping = rampRemaining > 0;
         if (ramping)
-        {
-            current += step;
-            if (--rampRemaining == 0)
-                current = target;
-            levelComp = levelCompensationFor (current);
-        }
+            stepRamp();
 
         const bool updated = t == nextUpdate;
         if (updated)
@@ -210,31 +237,14 @@ void Disperser::processBlock (float* left, float* right, int n) noexcept
         plan.numSamples = n;
         plan.stagesToRun = stagesToRun;
         plan.fullStages = (int) std::floor (lowestAmount);
-        plan.left = left;
-        plan.right = right;
-        plan.amountRev = amountRev;
-        plan.runRev = runRev;
-        plan.setOf = setOf;
-        plan.prevSetOf = prevSetOf;
-        plan.startOf = startOf;
-        plan.sets = sets.data();
-        plan.ic1 = ic1.data();
-        plan.ic2 = ic2.data();
+        plan.left = left, plan.right = right;
+        plan.amountRev = amountRev, plan.runRev = runRev;
+        plan.setOf = setOf, plan.prevSetOf = prevSetOf, plan.startOf = startOf;
+        plan.sets = sets.data(), plan.ic1 = ic1.data(), plan.ic2 = ic2.data();
         runStages (plan);
     }
 
-    // With no stage running a sample leaves unchanged, without the level compensation.
-    for (int r = 0; r < runs; ++r)
-    {
-        const float gain = runLevel[r];
-        if (gain == 0.0f)
-            continue;
-        for (int t = runStart[r]; t < runStart[r + 1]; ++t)
-        {
-            left[t] *= gain;
-            right[t] *= gain;
-        }
-    }
+    compensateLevel (left, right, runStart, runLevel, runs);
 }
 
 bool Disperser::updateCoefficients() noexcept

@@ -44,7 +44,10 @@ private:
     static constexpr int coefficientSets = 6;
 
     void processBlock (float* left, float* right, int numSamples) noexcept;
+    void stepRamp() noexcept;
     float followEnvelope (const float* left, const float* right, int from, int to, float env) const noexcept;
+    float envelopeAtUpdates (const float* left, const float* right, int numSamples, float* envelopeAt) noexcept;
+    static void compensateLevel (float* left, float* right, const int32_t* runStart, const float* runLevel, int runs) noexcept;
     bool updateCoefficients() noexcept; // true when the band moved
     void computeStages (int from, int to) noexcept;
 
