@@ -141,6 +141,12 @@ void Disperser::compensateLevel (float* left, float* right, const int32_t* runSt
     }
 }
 
+void Disperser::padReversed (float* reversed, int n) noexcept
+{
+    std::fill (reversed, reversed + pad, 0.0f);
+    std::fill (reversed + pad + n, reversed + 2 * pad + n, 0.0f);
+}
+
 void Disperser::stepRamp() noexcept
 {
     current += step;
@@ -163,11 +169,8 @@ void Disperser::processBlock (float* left, float* right, int n) noexcept
     // Reversed, with zeros on either side of the sub-block's samples.
     alignas (64) float amountRev[maxBlock + 2 * pad];
     alignas (64) float runRev[maxBlock + 2 * pad];
-    for (float* reversed : { amountRev, runRev })
-    {
-        std::fill (reversed, reversed + pad, 0.0f);
-        std::fill (reversed + pad + n, reversed + 2 * pad + n, 0.0f);
-    }
+    padReversed (amountRev, n);
+    padReversed (runRev, n);
     int32_t setOf[maxBlock], prevSetOf[maxBlock], startOf[maxBlock];
     // Runs of samples sharing a level compensation (0 where no stage runs).
     int32_t runStart[maxBlock + 1];

@@ -334,7 +334,9 @@ TEST (EngineReference, DisperserRingAtALowBandFollowsThePlainModel)
                 // 75 dB below it (the state update's rounding gives -80 dB;
                 // a low stage's pole moved by a rounded 1 - 2g a2 gives -70).
                 if (power > 1.0e-6)
+                {
                     EXPECT_LT (error, 3.0e-8 * power) << "window at " << start;
+                }
             }
             EXPECT_LT (worst, 1.0e-5);
         }
