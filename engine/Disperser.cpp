@@ -3,7 +3,6 @@
 #include "engine/DspMath.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <cmath>
 
 namespace
@@ -37,8 +36,9 @@ Disperser::Disperser()
 
 void Disperser::setSimdLevel (SimdLevel level) noexcept
 {
-    runStages = disperserStageKernel (level);
-    stageCoefficients = stageCoefficientKernel (level);
+    const auto kernels = disperserKernels (level);
+    runStages = kernels.runStages;
+    stageCoefficients = kernels.stageCoefficients;
 }
 
 void Disperser::prepare (double newSampleRate) noexcept
@@ -107,11 +107,10 @@ float Disperser::followEnvelope (const float* left, const float* right, int from
     return env;
 }
 
-float Disperser::envelopeAtUpdates (const float* left, const float* right, int n, float* envelopeAt) noexcept
+float Disperser::envelopeAtUpdates (const float* left, const float* right, int n, int firstUpdate, float* envelopeAt) noexcept
 {
-    // Updates fall where the countdown runs out, then every 16 samples;
-    // returns the envelope after the sub-block's last sample.
-    const int firstUpdate = std::max (updateCountdown - 1, 0);
+    // Updates fall at `firstUpdate`, where the countdown runs out, then every
+    // 16 samples; returns the envelope after the sub-block's last sample.
     int updates = 0;
     float env = envelope;
     int from = 0;
@@ -161,7 +160,7 @@ void Disperser::processBlock (float* left, float* right, int n) noexcept
     // they are updated, every 16 samples.
     const int firstUpdate = std::max (updateCountdown - 1, 0);
     float envelopeAt[maxBlock / 16];
-    const float lastEnvelope = envelopeAtUpdates (left, right, n, envelopeAt);
+    const float lastEnvelope = envelopeAtUpdates (left, right, n, firstUpdate, envelopeAt);
 
     // Then the schedule: ramp, coefficient updates and how many stages run
     // with what weight, so the stages can run over the whole sub-block at

@@ -46,7 +46,7 @@ private:
     void processBlock (float* left, float* right, int numSamples) noexcept;
     void stepRamp() noexcept;
     float followEnvelope (const float* left, const float* right, int from, int to, float env) const noexcept;
-    float envelopeAtUpdates (const float* left, const float* right, int numSamples, float* envelopeAt) noexcept;
+    float envelopeAtUpdates (const float* left, const float* right, int numSamples, int firstUpdate, float* envelopeAt) noexcept;
     static void padReversed (float* reversed, int numSamples) noexcept; // zeros on either side of the samples
     static void compensateLevel (float* left, float* right, const int32_t* runStart, const float* runLevel, int runs) noexcept;
     bool updateCoefficients() noexcept; // true when the band moved

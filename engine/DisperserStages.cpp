@@ -40,38 +40,14 @@ namespace
 #pragma GCC pop_options
 #endif
 
-DisperserStageKernel disperserStageKernel (SimdLevel level) noexcept
+DisperserKernels disperserKernels (SimdLevel level) noexcept
 {
 #if defined(__x86_64__) || defined(__i386__)
     if (level == SimdLevel::avx512)
-        return avx512::runStages;
+        return { avx512::runStages, avx512::tangents, avx512::stageCoefficients };
     if (level == SimdLevel::avx2)
-        return avx2::runStages;
+        return { avx2::runStages, avx2::tangents, avx2::stageCoefficients };
 #endif
     (void) level;
-    return sse2::runStages;
-}
-
-TangentKernel tangentKernel (SimdLevel level) noexcept
-{
-#if defined(__x86_64__) || defined(__i386__)
-    if (level == SimdLevel::avx512)
-        return avx512::tangents;
-    if (level == SimdLevel::avx2)
-        return avx2::tangents;
-#endif
-    (void) level;
-    return sse2::tangents;
-}
-
-StageCoefficientKernel stageCoefficientKernel (SimdLevel level) noexcept
-{
-#if defined(__x86_64__) || defined(__i386__)
-    if (level == SimdLevel::avx512)
-        return avx512::stageCoefficients;
-    if (level == SimdLevel::avx2)
-        return avx2::stageCoefficients;
-#endif
-    (void) level;
-    return sse2::stageCoefficients;
+    return { sse2::runStages, sse2::tangents, sse2::stageCoefficients };
 }

@@ -48,12 +48,10 @@ struct DisperserBlockPlan
 };
 
 using DisperserStageKernel = void (*) (const DisperserBlockPlan&) noexcept;
-DisperserStageKernel disperserStageKernel (SimdLevel level) noexcept;
 
 // tan of `count` arguments in 0..0.49 pi (count a multiple of 8), in double;
 // rounds to the same float as std::tan.
 using TangentKernel = void (*) (const double* x, double* out, int count) noexcept;
-TangentKernel tangentKernel (SimdLevel level) noexcept;
 
 // One band of stages: stage i sits at centre x ratio[i], kept within 5 Hz
 // and fmax; its tangent's argument is radiansPerHz x that frequency.
@@ -69,4 +67,12 @@ struct DisperserBandPlan
 // Works out the coefficients of stages from..to (and perhaps a few on either
 // side, of the same band) into `set`.
 using StageCoefficientKernel = void (*) (const DisperserBandPlan& band, DisperserStageSet& set, int from, int to) noexcept;
-StageCoefficientKernel stageCoefficientKernel (SimdLevel level) noexcept;
+
+// The disperser's kernels for one vector instruction set (the same output on each).
+struct DisperserKernels
+{
+    DisperserStageKernel runStages;
+    TangentKernel tangents;
+    StageCoefficientKernel stageCoefficients;
+};
+DisperserKernels disperserKernels (SimdLevel level) noexcept;

@@ -247,7 +247,7 @@ TEST (Disperser, TangentsRoundLikeTheLibrary)
     {
         if (! isSimdLevelSupported (level))
             continue;
-        const auto tangents = tangentKernel (level);
+        const auto tangents = disperserKernels (level).tangents;
         for (double rate : { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
         {
             constexpr int count = 1 << 14;
