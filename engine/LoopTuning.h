@@ -1,8 +1,8 @@
 #pragma once
 
-// The delay a voice's loop reads so that its first resonance - the peak of the
-// ring's spectrum - falls on the pitch that was set. Shared by the comb bank
-// and the curve display. Plain functions of their inputs.
+// The delay a voice's loop reads so that the resonances heard - the peaks of
+// the ring's spectrum - fall on the series of the pitch that was set. Shared
+// by the comb bank and the curve display. Plain functions of their inputs.
 
 #include "engine/CombBankRules.h"
 
@@ -20,9 +20,23 @@ namespace looptuning
         Complex value, slope;
     };
 
-    // The damping low-pass and, when on, Thin's high-pass, at the frequency
-    // where one sample turns by `back` (e^-jw).
-    inline Slope loopFilters (Complex back, double sampleRate, float damping, float loopHp) noexcept
+    // The loop filters' one-pole steps: the damping low-pass and, when on,
+    // Thin's high-pass (one minus a low-pass).
+    struct FilterSteps
+    {
+        double low, thin;
+        bool thinOn;
+    };
+
+    inline FilterSteps filterSteps (double sampleRate, float damping, float loopHp) noexcept
+    {
+        const bool thinOn = loopHp > 0.001f;
+        return { loopFilterCoefficient (dampingCutoffHz (damping, sampleRate), sampleRate),
+                 thinOn ? loopFilterCoefficient (thinCutoffHz (loopHp), sampleRate) : 0.0, thinOn };
+    }
+
+    // The loop filters at the frequency where one sample turns by `back` (e^-jw).
+    inline Slope loopFilters (Complex back, const FilterSteps& steps) noexcept
     {
         const Complex j (0.0, 1.0);
 
@@ -34,10 +48,10 @@ namespace looptuning
             return Slope { value, -j * (1.0 - b) * value * back / den };
         };
 
-        Slope h = onePole (loopFilterCoefficient (dampingCutoffHz (damping, sampleRate), sampleRate));
-        if (loopHp > 0.001f)
+        Slope h = onePole (steps.low);
+        if (steps.thinOn)
         {
-            const Slope low = onePole (loopFilterCoefficient (thinCutoffHz (loopHp), sampleRate));
+            const Slope low = onePole (steps.thin);
             h = { h.value * (1.0 - low.value), h.slope * (1.0 - low.value) - h.value * low.slope };
         }
         return h;
@@ -158,54 +172,232 @@ inline double firstResonanceHz (float frequency, float feedback) noexcept
     return feedback < 0.0f ? 0.5 * (double) frequency : (double) frequency;
 }
 
-// Read delay in samples (before the bank's clamp) that puts the peak of the
-// voice's first resonance, as heard through the output DC blocker, on
-// firstResonanceHz. Starts where the loop filters' phase lines up there and
-// takes a few secant steps to where the level peaks: where the loop's gain
-// falls with frequency the peak lies below the phase-aligned frequency. Echo
-// adds whole periods of the voice frequency. Where no peak stands there (the
-// filters swallow it, or the feedback is too weak to shape one) the
-// phase-aligned delay is kept.
+namespace looptuning
+{
+    // A voice's resonance series: member n at first x (1 + step n) Hz (k f for
+    // positive feedback, the odd multiples of f / 2 for negative).
+    struct Series
+    {
+        double first, step;
+
+        double hz (double n) const noexcept { return first * (1.0 + step * n); }
+        double index (double hz) const noexcept { return (hz / first - 1.0) / step; }
+    };
+
+    inline Series resonanceSeries (float frequency, float feedback) noexcept
+    {
+        return { firstResonanceHz (frequency, feedback), feedback < 0.0f ? 2.0 : 1.0 };
+    }
+
+    // The damping low-pass and Thin's high-pass as the gain of their product:
+    // with c = cos w and poles a (low-pass) and h (high-pass),
+    // |LP HP|^2 = n (1 - c) / ((1 + a^2 - 2ac) (1 + h^2 - 2hc)).
+    struct PassBand
+    {
+        double a, h, n;
+
+        explicit PassBand (const FilterSteps& steps) noexcept
+            : a (1.0 - steps.low), h (1.0 - steps.thin), n (2.0 * steps.low * steps.low * h * h)
+        {
+        }
+
+        // Radians per sample where the band passes the most: the slope in c
+        // vanishes where (c - 1)^2 = 1 - K; without that point the gain rises
+        // all the way to half the rate.
+        double widest() const noexcept
+        {
+            const double low = 1.0 + a * a, high = 1.0 + h * h;
+            const double k = (2.0 * a * high + 2.0 * h * low - low * high) / (4.0 * a * h);
+            const double c = 1.0 - std::sqrt (std::max (1.0 - k, 0.0));
+            return k < 1.0 && c > -1.0 ? std::acos (c) : 0.5 * twoPi;
+        }
+
+        double gainAt (double w) const noexcept
+        {
+            const double c = std::cos (w);
+            return std::sqrt (n * (1.0 - c) / ((1.0 + a * a - 2.0 * a * c) * (1.0 + h * h - 2.0 * h * c)));
+        }
+
+        // Radians per sample either side of the widest point where the gain
+        // is `gain`: the roots in c of n (1 - c) = gain^2 (...)(...), lower
+        // frequency (larger c) first; the whole band when it never falls so low.
+        std::pair<double, double> edges (double gain) const noexcept
+        {
+            const double g2 = gain * gain, low = 1.0 + a * a, high = 1.0 + h * h;
+            const double qa = 4.0 * a * h * g2, qb = n - 2.0 * g2 * (a * high + h * low), qc = g2 * low * high - n;
+            const double root = std::sqrt (std::max (qb * qb - 4.0 * qa * qc, 0.0));
+            const double upper = (-qb + root) / (2.0 * qa), lower = (-qb - root) / (2.0 * qa);
+            return { std::acos (std::clamp (upper, -1.0, 1.0)), std::acos (std::clamp (lower, -1.0, 1.0)) };
+        }
+    };
+
+    // Read delay that puts the peak of the loop's resonance at `hz` (a member
+    // of its series), as heard through the output DC blocker. Starts where the
+    // loop filters' phase lines up there and takes a few secant steps to where
+    // the level peaks: where the loop's gain falls with frequency the peak
+    // lies below the phase-aligned frequency. Where no peak stands there (the
+    // feedback is too weak to shape one) the phase-aligned delay is kept.
+    inline double peakDelay (double period, double hz, double sampleRate, const FilterSteps& steps, float feedback) noexcept
+    {
+        const double w = twoPi * hz / sampleRate;
+        const Complex younger = std::polar (1.0, w), back = std::conj (younger);
+        const auto filters = loopFilters (back, steps);
+
+        // Phase aligned (the cubic read's own phase taken back too): whole
+        // turns at w, or, for negative feedback, a half more.
+        const double aligned = period + std::arg (filters.value) / w;
+        auto phaseAligned = [&] { return readDelayFor (aligned, w); };
+        if (std::abs (feedback) < 0.05f)
+            return phaseAligned();
+
+        const double tilt = dcBlockerTilt (back);
+        CubicReader reader { w, younger };
+        auto slopeAt = [&] (double d) { return levelSlope (reader, d, (double) feedback, filters, tilt); };
+
+        // Moving the loop longer slides the peak down, so at a peak the slope
+        // falls as the delay grows; at a dip it rises. The steps stay within a
+        // fraction of a turn at w (of the period, for the first resonance).
+        const double turn = std::min (period, sampleRate / hz);
+        const double reach = 0.25 * turn, tolerance = 1.0e-5 * std::max (period, 10.0);
+        double before = aligned - 1.0e-3, slopeBefore = slopeAt (before);
+        double d = aligned, slope = slopeAt (d);
+        for (int step = 0; step < 10; ++step)
+        {
+            const double change = (slope - slopeBefore) / (d - before);
+            if (! (change < 0.0))
+                return phaseAligned();
+
+            const double move = std::clamp (-slope / change, -0.125 * turn, 0.125 * turn);
+            before = d;
+            slopeBefore = slope;
+            d += move;
+            if (! (std::abs (d - aligned) < reach) || d < 1.0)
+                return phaseAligned();
+            if (std::abs (move) < tolerance)
+                return d;
+            slope = slopeAt (d);
+        }
+        return phaseAligned();
+    }
+
+    // A member of the series as the loop filters shape it: the loop's gain
+    // there (|g| |LP HP|), the height of its peak when its phase lines up,
+    // heard through the output DC blocker (|DC| / (1 - loop gain)), and the
+    // filters' group delay there, which adds to the loop's length in how far
+    // the peak moves with the delay.
+    struct MemberShape
+    {
+        double loop, height, lag;
+    };
+
+    inline MemberShape memberShape (double hz, double gain, double sampleRate, const FilterSteps& steps) noexcept
+    {
+        const Complex back = std::polar (1.0, -twoPi * hz / sampleRate);
+        const auto filters = loopFilters (back, steps);
+        const double dc = std::abs ((1.0 - back) / (1.0 - 0.9995 * back));
+        const double loop = gain * std::abs (filters.value);
+        return { loop, dc / std::max (1.0 - loop, 1.0e-9), -std::imag (filters.slope / filters.value) };
+    }
+
+    // Loop gain x at which a peak stands 3 dB over the dips beside it:
+    // (1 + x) / (1 - x) = sqrt 2.
+    constexpr double standingLoopGain = 0.17157288;
+}
+
+// Read delay in samples (before the bank's clamp) that puts the voice's
+// resonances on its series (k f for positive feedback, the odd multiples of
+// f / 2 for negative), as heard. Echo adds whole periods of the voice
+// frequency.
+//
+// Without Thin the loop passes the most at the bottom: the first resonance
+// is the loudest and its peak is put on its place. Thin thins the low
+// resonances away and leads their phase (most near its cut-off), which pulls
+// them sharp: a loop lined up on a resonance it has thinned leaves the whole
+// series above it flat. So the loop lines up on the member where its filters
+// pass the most, which carries the pitch, and leans towards the lowest and
+// the highest members that still stand within 3 dB of it as far as evens out
+// their heard mistunings, the loudest's counted five times (a listener
+// forgives the weaker peaks five times as much). The loudest never moves
+// more than 5 cents for it.
 inline float resonantLoopDelaySamples (float stretch, float frequency, double sampleRate,
                                        float damping, float loopHp, float feedback) noexcept
 {
     const double period = sampleRate / (double) frequency;
-    const double w = twoPi * firstResonanceHz (frequency, feedback) / sampleRate;
     const double extra = (double) (std::max (stretch, 1.0f) - 1.0f) * period;
-    const looptuning::Complex younger = std::polar (1.0, w), back = std::conj (younger);
-    const auto filters = looptuning::loopFilters (back, sampleRate, damping, loopHp);
+    const auto series = looptuning::resonanceSeries (frequency, feedback);
+    const auto steps = looptuning::filterSteps (sampleRate, damping, loopHp);
+    auto delayAt = [&] (double n) { return looptuning::peakDelay (period, series.hz (n), sampleRate, steps, feedback); };
+    if (! steps.thinOn)
+        return (float) (delayAt (0.0) + extra);
 
-    // Phase aligned (the cubic read's own phase taken back too); negative
-    // feedback: half a turn at the half frequency is the voice's period.
-    const double aligned = period + std::arg (filters.value) / w;
-    auto phaseAligned = [&] { return (float) (looptuning::readDelayFor (aligned, w) + extra); };
-    if (std::abs (feedback) < 0.05f)
-        return phaseAligned();
+    const looptuning::PassBand band (steps);
+    const double toHz = sampleRate / twoPi;
+    const double highest = std::max (std::floor (series.index (0.45 * sampleRate)), 0.0);
+    const double gain = std::abs ((double) feedback);
+    auto shape = [&] (double n) { return looptuning::memberShape (series.hz (n), gain, sampleRate, steps); };
 
-    const double tilt = looptuning::dcBlockerTilt (back);
-    looptuning::CubicReader reader { w, younger };
-    auto slopeAt = [&] (double d) { return looptuning::levelSlope (reader, d, (double) feedback, filters, tilt); };
+    // The loudest member: of the two either side of where the filters pass
+    // the most, the one they pass more.
+    const double widest = series.index (band.widest() * toHz);
+    const double below = std::clamp (std::floor (widest), 0.0, highest), above = std::min (below + 1.0, highest);
+    auto passes = [&] (double n) { return band.gainAt (twoPi * series.hz (n) / sampleRate); };
+    const double loudest = passes (above) > passes (below) ? above : below;
+    const double delay = delayAt (loudest);
 
-    // Moving the loop longer slides the peak down, so at a peak the slope
-    // falls as the delay grows; at a dip it rises.
-    const double reach = 0.25 * period, tolerance = 1.0e-5 * std::max (period, 10.0);
-    double before = aligned - 1.0e-3, slopeBefore = slopeAt (before);
-    double d = aligned, slope = slopeAt (d);
-    for (int step = 0; step < 10; ++step)
+    // The members at the ends of the band that matters: peaks that stand
+    // and reach within 3 dB of the loudest. From where the filters' gain
+    // allows both, checked against the full shape.
+    const auto top = shape (loudest);
+    if (top.loop < looptuning::standingLoopGain)
+        return (float) (delay + extra);
+    const double least = top.height * 0.70710678;
+    auto counts = [&] (double n)
     {
-        const double change = (slope - slopeBefore) / (d - before);
-        if (! (change < 0.0))
-            return phaseAligned();
+        const auto member = shape (n);
+        return member.height >= least && member.loop >= looptuning::standingLoopGain;
+    };
+    const double edgeGain = std::max (1.0 - 1.41421356 * (1.0 - top.loop), looptuning::standingLoopGain) / gain;
+    const auto [lowEdge, highEdge] = band.edges (edgeGain);
+    double lowest = std::clamp (std::ceil (series.index (lowEdge * toHz)), 0.0, loudest);
+    while (lowest > 0.0 && counts (lowest - 1.0))
+        lowest -= 1.0;
+    while (lowest < loudest && ! counts (lowest))
+        lowest += 1.0;
+    double uppermost = std::clamp (std::floor (series.index (highEdge * toHz)), loudest, highest);
+    while (uppermost < highest && counts (uppermost + 1.0))
+        uppermost += 1.0;
+    while (uppermost > loudest && ! counts (uppermost))
+        uppermost -= 1.0;
+    if (lowest == loudest && uppermost == loudest)
+        return (float) (delay + extra);
 
-        const double move = std::clamp (-slope / change, -0.125 * period, 0.125 * period);
-        before = d;
-        slopeBefore = slope;
-        d += move;
-        if (! (std::abs (d - aligned) < reach) || d < 1.0)
-            return phaseAligned();
-        if (std::abs (move) < tolerance)
-            return (float) (d + extra);
-        slope = slopeAt (d);
-    }
-    return phaseAligned();
+    // A peak moves with the delay in proportion to its frequency over the
+    // loop's length there (the delay and the filters' group delay). Each
+    // member's mistuning, weighted by the listener's tolerance, is then a
+    // line through its own delay; the loop takes the length where the
+    // weighted worst of the three is least, where two of them cross.
+    struct Line
+    {
+        double delay, slope;
+        double at (double d) const noexcept { return std::abs (d - delay) * slope; }
+    };
+    auto line = [&] (double memberDelay, double lag, double tolerance) { return Line { memberDelay, 1.0 / ((memberDelay + lag) * tolerance) }; };
+    const Line lines[3] = { line (delay, top.lag, 5.0),
+                            lowest < loudest ? line (delayAt (lowest), shape (lowest).lag, 25.0) : Line { delay, 0.0 },
+                            uppermost > loudest ? line (delayAt (uppermost), shape (uppermost).lag, 25.0) : Line { delay, 0.0 } };
+    auto worst = [&] (double d) { return std::max ({ lines[0].at (d), lines[1].at (d), lines[2].at (d) }); };
+    double best = delay;
+    for (int i = 0; i < 3; ++i)
+        for (int j = i + 1; j < 3; ++j)
+        {
+            const double weights = lines[i].slope + lines[j].slope;
+            if (weights > 0.0)
+            {
+                const double crossing = (lines[i].slope * lines[i].delay + lines[j].slope * lines[j].delay) / weights;
+                if (worst (crossing) < worst (best))
+                    best = crossing;
+            }
+        }
+    const double most = delay * 0.0028922; // 5 cents
+    return (float) (std::clamp (best, delay - most, delay + most) + extra);
 }
