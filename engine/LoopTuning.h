@@ -152,16 +152,26 @@ namespace looptuning
 
     // Read delay whose cubic read has, at w, the phase of an exact delay of
     // `wanted` samples (the read lags or leads a little at high frequencies).
-    inline double readDelayFor (double wanted, double w) noexcept
+    // Against an exact delay of d the read turns by e^(-jw (1 + t)) times
+    // its weights on e^0, e^jw, e^2jw, e^3jw (t = ceil (d) - d).
+    inline double readDelayFor (double wanted, double w, Complex younger, int passes) noexcept
     {
+        const auto turns = tapTurns (younger);
         double d = wanted;
-        for (int pass = 0; pass < 3; ++pass)
+        for (int pass = 0; pass < passes; ++pass)
         {
-            const Complex read = cubicRead (w, d).value * std::polar (1.0, w * d);
-            d = wanted - std::clamp (-std::arg (read) / w, -0.5, 0.5);
+            const auto taps = cubicTaps (d);
+            const auto& k = taps.weights;
+            const double t = taps.oldest - 1.0 - d;
+            double lead = std::arg (k[0] + k[1] * turns.one + k[2] * turns.two + k[3] * turns.three) - w * (1.0 + t);
+            lead += lead < -0.5 * twoPi ? twoPi : 0.0; // w (1 + t) stays below two turns
+            lead += lead < -0.5 * twoPi ? twoPi : 0.0;
+            d = wanted - std::clamp (-lead / w, -0.5, 0.5);
         }
         return d;
     }
+
+    inline double readDelayFor (double wanted, double w) noexcept { return readDelayFor (wanted, w, std::polar (1.0, w), 3); }
 }
 
 // Frequency of a voice's first resonance: the voice frequency for positive
@@ -189,8 +199,16 @@ namespace looptuning
         return { firstResonanceHz (frequency, feedback), feedback < 0.0f ? 2.0 : 1.0 };
     }
 
-    // The damping low-pass and Thin's high-pass as the gain of their product:
-    // with c = cos w and poles a (low-pass) and h (high-pass),
+    // A frequency in radians per sample with its cosine.
+    struct Angle
+    {
+        double w, c;
+
+        explicit Angle (double radians) noexcept : w (radians), c (std::cos (radians)) {}
+    };
+
+    // The damping low-pass and Thin's high-pass together, in real arithmetic
+    // of c = cos w and their poles a (low-pass) and h (high-pass):
     // |LP HP|^2 = n (1 - c) / ((1 + a^2 - 2ac) (1 + h^2 - 2hc)).
     struct PassBand
     {
@@ -212,10 +230,9 @@ namespace looptuning
             return k < 1.0 && c > -1.0 ? std::acos (c) : 0.5 * twoPi;
         }
 
-        double gainAt (double w) const noexcept
+        double gain (const Angle& x) const noexcept
         {
-            const double c = std::cos (w);
-            return std::sqrt (n * (1.0 - c) / ((1.0 + a * a - 2.0 * a * c) * (1.0 + h * h - 2.0 * h * c)));
+            return std::sqrt (n * (1.0 - x.c) / ((1.0 + a * a - 2.0 * a * x.c) * (1.0 + h * h - 2.0 * h * x.c)));
         }
 
         // Radians per sample either side of the widest point where the gain
@@ -229,7 +246,28 @@ namespace looptuning
             const double upper = (-qb + root) / (2.0 * qa), lower = (-qb - root) / (2.0 * qa);
             return { std::acos (std::clamp (upper, -1.0, 1.0)), std::acos (std::clamp (lower, -1.0, 1.0)) };
         }
+
+        // Phase where one sample turns by `back` (e^-jw): that of
+        // (1 - e^-jw) / ((1 - a e^-jw) (1 - h e^-jw)).
+        double phase (Complex back) const noexcept
+        {
+            return std::arg ((1.0 - back) * std::conj ((1.0 - a * back) * (1.0 - h * back)));
+        }
+
+        // Group delay in samples, the slope of the phase turned round: 1/2
+        // for the zero and (p c - p^2) / (1 - 2pc + p^2) for each pole.
+        double lag (const Angle& x) const noexcept
+        {
+            return 0.5 + (a * x.c - a * a) / (1.0 - 2.0 * a * x.c + a * a) + (h * x.c - h * h) / (1.0 - 2.0 * h * x.c + h * h);
+        }
     };
+
+    // |output DC blocker| (pole 0.9995).
+    inline double dcBlockerGain (const Angle& x) noexcept
+    {
+        constexpr double p = 0.9995;
+        return std::sqrt ((2.0 - 2.0 * x.c) / (1.0 + p * p - 2.0 * p * x.c));
+    }
 
     // Read delay that puts the peak of the loop's resonance at `hz` (a member
     // of its series), as heard through the output DC blocker. Starts where the
@@ -280,34 +318,15 @@ namespace looptuning
         return phaseAligned();
     }
 
-    // A member of the series as the loop filters shape it: the loop's gain
-    // there (|g| |LP HP|), the height of its peak when its phase lines up,
-    // heard through the output DC blocker (|DC| / (1 - loop gain)), and the
-    // filters' group delay there, which adds to the loop's length in how far
-    // the peak moves with the delay.
-    struct MemberShape
-    {
-        double loop, height, lag;
-    };
-
-    inline MemberShape memberShape (double hz, double gain, double sampleRate, const FilterSteps& steps) noexcept
-    {
-        const Complex back = std::polar (1.0, -twoPi * hz / sampleRate);
-        const auto filters = loopFilters (back, steps);
-        const double dc = std::abs ((1.0 - back) / (1.0 - 0.9995 * back));
-        const double loop = gain * std::abs (filters.value);
-        return { loop, dc / std::max (1.0 - loop, 1.0e-9), -std::imag (filters.slope / filters.value) };
-    }
-
     // Loop gain x at which a peak stands 3 dB over the dips beside it:
     // (1 + x) / (1 - x) = sqrt 2.
     constexpr double standingLoopGain = 0.17157288;
 }
 
-// Read delay in samples (before the bank's clamp) that puts the voice's
-// resonances on its series (k f for positive feedback, the odd multiples of
-// f / 2 for negative), as heard. Echo adds whole periods of the voice
-// frequency.
+// Read delays in samples (before the bank's clamp) that put a comb's voices'
+// resonances on their series (k f for positive feedback, the odd multiples of
+// f / 2 for negative), as heard. The loop filters are worked out once for all
+// the voices. Echo adds whole periods of the voice frequency.
 //
 // Without Thin the loop passes the most at the bottom: the first resonance
 // is the loudest and its peak is put on its place. Thin thins the low
@@ -319,85 +338,117 @@ namespace looptuning
 // their heard mistunings, the loudest's counted five times (a listener
 // forgives the weaker peaks five times as much). The loudest never moves
 // more than 5 cents for it.
-inline float resonantLoopDelaySamples (float stretch, float frequency, double sampleRate,
-                                       float damping, float loopHp, float feedback) noexcept
+class LoopTuner
 {
-    const double period = sampleRate / (double) frequency;
-    const double extra = (double) (std::max (stretch, 1.0f) - 1.0f) * period;
-    const auto series = looptuning::resonanceSeries (frequency, feedback);
-    const auto steps = looptuning::filterSteps (sampleRate, damping, loopHp);
-    auto delayAt = [&] (double n) { return looptuning::peakDelay (period, series.hz (n), sampleRate, steps, feedback); };
-    if (! steps.thinOn)
-        return (float) (delayAt (0.0) + extra);
-
-    const looptuning::PassBand band (steps);
-    const double toHz = sampleRate / twoPi;
-    const double highest = std::max (std::floor (series.index (0.45 * sampleRate)), 0.0);
-    const double gain = std::abs ((double) feedback);
-    auto shape = [&] (double n) { return looptuning::memberShape (series.hz (n), gain, sampleRate, steps); };
-
-    // The loudest member: of the two either side of where the filters pass
-    // the most, the one they pass more.
-    const double widest = series.index (band.widest() * toHz);
-    const double below = std::clamp (std::floor (widest), 0.0, highest), above = std::min (below + 1.0, highest);
-    auto passes = [&] (double n) { return band.gainAt (twoPi * series.hz (n) / sampleRate); };
-    const double loudest = passes (above) > passes (below) ? above : below;
-    const double delay = delayAt (loudest);
-
-    // The members at the ends of the band that matters: peaks that stand
-    // and reach within 3 dB of the loudest. From where the filters' gain
-    // allows both, checked against the full shape.
-    const auto top = shape (loudest);
-    if (top.loop < looptuning::standingLoopGain)
-        return (float) (delay + extra);
-    const double least = top.height * 0.70710678;
-    auto counts = [&] (double n)
+public:
+    LoopTuner (double sampleRate, float damping, float loopHp) noexcept
+        : rate (sampleRate), steps (looptuning::filterSteps (sampleRate, damping, loopHp)), band (steps),
+          widest (steps.thinOn ? band.widest() : 0.0)
     {
-        const auto member = shape (n);
-        return member.height >= least && member.loop >= looptuning::standingLoopGain;
-    };
-    const double edgeGain = std::max (1.0 - 1.41421356 * (1.0 - top.loop), looptuning::standingLoopGain) / gain;
-    const auto [lowEdge, highEdge] = band.edges (edgeGain);
-    double lowest = std::clamp (std::ceil (series.index (lowEdge * toHz)), 0.0, loudest);
-    while (lowest > 0.0 && counts (lowest - 1.0))
-        lowest -= 1.0;
-    while (lowest < loudest && ! counts (lowest))
-        lowest += 1.0;
-    double uppermost = std::clamp (std::floor (series.index (highEdge * toHz)), loudest, highest);
-    while (uppermost < highest && counts (uppermost + 1.0))
-        uppermost += 1.0;
-    while (uppermost > loudest && ! counts (uppermost))
-        uppermost -= 1.0;
-    if (lowest == loudest && uppermost == loudest)
-        return (float) (delay + extra);
+    }
 
-    // A peak moves with the delay in proportion to its frequency over the
-    // loop's length there (the delay and the filters' group delay). Each
-    // member's mistuning, weighted by the listener's tolerance, is then a
-    // line through its own delay; the loop takes the length where the
-    // weighted worst of the three is least, where two of them cross.
-    struct Line
+    float delay (float stretch, float frequency, float feedback) const noexcept
     {
-        double delay, slope;
-        double at (double d) const noexcept { return std::abs (d - delay) * slope; }
-    };
-    auto line = [&] (double memberDelay, double lag, double tolerance) { return Line { memberDelay, 1.0 / ((memberDelay + lag) * tolerance) }; };
-    const Line lines[3] = { line (delay, top.lag, 5.0),
-                            lowest < loudest ? line (delayAt (lowest), shape (lowest).lag, 25.0) : Line { delay, 0.0 },
-                            uppermost > loudest ? line (delayAt (uppermost), shape (uppermost).lag, 25.0) : Line { delay, 0.0 } };
-    auto worst = [&] (double d) { return std::max ({ lines[0].at (d), lines[1].at (d), lines[2].at (d) }); };
-    double best = delay;
-    for (int i = 0; i < 3; ++i)
-        for (int j = i + 1; j < 3; ++j)
+        const double period = rate / (double) frequency;
+        const double extra = (double) (std::max (stretch, 1.0f) - 1.0f) * period;
+        const auto series = looptuning::resonanceSeries (frequency, feedback);
+        if (! steps.thinOn)
+            return (float) (looptuning::peakDelay (period, series.first, rate, steps, feedback) + extra);
+
+        return (float) (seriesDelay (period, series, feedback) + extra);
+    }
+
+private:
+    double seriesDelay (double period, const looptuning::Series& series, float feedback) const noexcept
+    {
+        using looptuning::Angle;
+        const double toHz = rate / twoPi, gain = std::abs ((double) feedback);
+        const double highest = std::max (std::floor (series.index (0.45 * rate)), 0.0);
+        auto angle = [&] (double n) { return Angle (twoPi * series.hz (n) / rate); };
+
+        // The loudest member: of the two either side of where the filters
+        // pass the most, the one they pass more.
+        const double below = std::clamp (std::floor (series.index (widest * toHz)), 0.0, highest), above = std::min (below + 1.0, highest);
+        const Angle low = angle (below), high = angle (above);
+        const double lowGain = band.gain (low), highGain = band.gain (high);
+        const bool upper = highGain > lowGain;
+        const double loudest = upper ? above : below;
+        const Angle& top = upper ? high : low;
+        const double delay = looptuning::peakDelay (period, series.hz (loudest), rate, steps, feedback);
+
+        // The members at the ends of the band that matters: peaks that stand
+        // and reach within 3 dB of the loudest (heights |DC| / (1 - loop gain)
+        // when their phase lines up). From where the filters' gain allows
+        // both, checked member by member.
+        const double topLoop = gain * (upper ? highGain : lowGain);
+        if (topLoop < looptuning::standingLoopGain)
+            return delay;
+        const double least = 0.70710678 * looptuning::dcBlockerGain (top) / (1.0 - topLoop);
+        auto counts = [&] (double n)
         {
-            const double weights = lines[i].slope + lines[j].slope;
-            if (weights > 0.0)
+            const Angle x = angle (n);
+            const double loop = gain * band.gain (x);
+            return loop >= looptuning::standingLoopGain && looptuning::dcBlockerGain (x) >= least * (1.0 - loop);
+        };
+        const double edgeGain = std::max (1.0 - 1.41421356 * (1.0 - topLoop), looptuning::standingLoopGain) / gain;
+        const auto [lowEdge, highEdge] = band.edges (edgeGain);
+        double lowest = std::clamp (std::ceil (series.index (lowEdge * toHz)), 0.0, loudest);
+        while (lowest > 0.0 && counts (lowest - 1.0))
+            lowest -= 1.0;
+        while (lowest < loudest && ! counts (lowest))
+            lowest += 1.0;
+        double uppermost = std::clamp (std::floor (series.index (highEdge * toHz)), loudest, highest);
+        while (uppermost < highest && counts (uppermost + 1.0))
+            uppermost += 1.0;
+        while (uppermost > loudest && ! counts (uppermost))
+            uppermost -= 1.0;
+        if (lowest == loudest && uppermost == loudest)
+            return delay;
+
+        // A peak moves with the delay in proportion to its frequency over the
+        // loop's length there (the delay and the filters' group delay). Each
+        // member's mistuning, weighted by the listener's tolerance, is then a
+        // line through the delay that lines its phase up; the loop takes the
+        // length where the weighted worst of the three is least, where two of
+        // them cross. (At the ends of the band the filters' gain hardly moves
+        // a peak off its lined-up phase, so no search there.)
+        struct Line
+        {
+            double delay, slope;
+            double at (double d) const noexcept { return std::abs (d - delay) * slope; }
+        };
+        auto line = [&] (double lined, const Angle& x, double tolerance) { return Line { lined, 1.0 / ((lined + band.lag (x)) * tolerance) }; };
+        auto edge = [&] (double n)
+        {
+            const Angle x = angle (n);
+            const looptuning::Complex younger (x.c, std::sin (x.w));
+            return line (looptuning::readDelayFor (period + band.phase (std::conj (younger)) / x.w, x.w, younger, 1), x, 25.0);
+        };
+        const Line none { delay, 0.0 };
+        const Line lines[3] = { line (delay, top, 5.0), lowest < loudest ? edge (lowest) : none, uppermost > loudest ? edge (uppermost) : none };
+        auto worst = [&] (double d) { return std::max ({ lines[0].at (d), lines[1].at (d), lines[2].at (d) }); };
+        double best = delay;
+        for (int i = 0; i < 3; ++i)
+            for (int j = i + 1; j < 3; ++j)
             {
-                const double crossing = (lines[i].slope * lines[i].delay + lines[j].slope * lines[j].delay) / weights;
+                const double weights = lines[i].slope + lines[j].slope;
+                const double crossing = weights > 0.0 ? (lines[i].slope * lines[i].delay + lines[j].slope * lines[j].delay) / weights : delay;
                 if (worst (crossing) < worst (best))
                     best = crossing;
             }
-        }
-    const double most = delay * 0.0028922; // 5 cents
-    return (float) (std::clamp (best, delay - most, delay + most) + extra);
+        const double most = delay * 0.0028922; // 5 cents
+        return std::clamp (best, delay - most, delay + most);
+    }
+
+    double rate;
+    looptuning::FilterSteps steps;
+    looptuning::PassBand band;
+    double widest; // radians per sample where the filters pass the most
+};
+
+// One voice's read delay (see LoopTuner).
+inline float resonantLoopDelaySamples (float stretch, float frequency, double sampleRate,
+                                       float damping, float loopHp, float feedback) noexcept
+{
+    return LoopTuner (sampleRate, damping, loopHp).delay (stretch, frequency, feedback);
 }
