@@ -91,14 +91,6 @@ namespace looptuning
         }
     };
 
-    inline Slope cubicRead (double w, double d, Complex younger) noexcept
-    {
-        CubicReader reader { w, younger };
-        return reader.at (d);
-    }
-
-    inline Slope cubicRead (double w, double d) noexcept { return cubicRead (w, d, std::polar (1.0, w)); }
-
     // The read's taps for drawing its response at many points: the oldest
     // tap's age and the four weights, oldest first.
     struct CubicTaps
