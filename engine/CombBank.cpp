@@ -203,6 +203,7 @@ void CombBank::updateTuning (const CombSettings& s) noexcept
 
     tuningKey = key;
     const float maxDelay = std::min ((float) (longestLoopSeconds * sampleRate), (float) (mask - 4));
+    const LoopTuner tuner (sampleRate, s.damping, s.loopHp);
 
     for (int i = 0; i < voices; ++i)
     {
@@ -211,7 +212,7 @@ void CombBank::updateTuning (const CombSettings& s) noexcept
         lane (gainTarget, i) = i < s.density ? voicingGain (s.voicing, voiceFreq[v]) : 0.0f;
         // A silent voice keeps a plain tuning rather than cost the search.
         const float feedback = lane (gainTarget, i) > 0.0f ? tiltedFeedback (i, s.feedback, s.density, s.tilt) : 0.0f;
-        const float tuned = resonantLoopDelaySamples (s.stretch, voiceFreq[v], sampleRate, s.damping, s.loopHp, feedback);
+        const float tuned = tuner.delay (s.stretch, voiceFreq[v], feedback);
         lane (delayTarget, i) = std::clamp (tuned, 3.0f, maxDelay);
     }
 }

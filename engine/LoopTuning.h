@@ -1,8 +1,8 @@
 #pragma once
 
-// The delay a voice's loop reads so that its first resonance - the peak of the
-// ring's spectrum - falls on the pitch that was set. Shared by the comb bank
-// and the curve display. Plain functions of their inputs.
+// The delay a voice's loop reads so that the resonances heard - the peaks of
+// the ring's spectrum - fall on the series of the pitch that was set. Shared
+// by the comb bank and the curve display. Plain functions of their inputs.
 
 #include "engine/CombBankRules.h"
 
@@ -20,9 +20,23 @@ namespace looptuning
         Complex value, slope;
     };
 
-    // The damping low-pass and, when on, Thin's high-pass, at the frequency
-    // where one sample turns by `back` (e^-jw).
-    inline Slope loopFilters (Complex back, double sampleRate, float damping, float loopHp) noexcept
+    // The loop filters' one-pole steps: the damping low-pass and, when on,
+    // Thin's high-pass (one minus a low-pass).
+    struct FilterSteps
+    {
+        double low, thin;
+        bool thinOn;
+    };
+
+    inline FilterSteps filterSteps (double sampleRate, float damping, float loopHp) noexcept
+    {
+        const bool thinOn = loopHp > 0.001f;
+        return { loopFilterCoefficient (dampingCutoffHz (damping, sampleRate), sampleRate),
+                 thinOn ? loopFilterCoefficient (thinCutoffHz (loopHp), sampleRate) : 0.0, thinOn };
+    }
+
+    // The loop filters at the frequency where one sample turns by `back` (e^-jw).
+    inline Slope loopFilters (Complex back, const FilterSteps& steps) noexcept
     {
         const Complex j (0.0, 1.0);
 
@@ -34,10 +48,10 @@ namespace looptuning
             return Slope { value, -j * (1.0 - b) * value * back / den };
         };
 
-        Slope h = onePole (loopFilterCoefficient (dampingCutoffHz (damping, sampleRate), sampleRate));
-        if (loopHp > 0.001f)
+        Slope h = onePole (steps.low);
+        if (steps.thinOn)
         {
-            const Slope low = onePole (loopFilterCoefficient (thinCutoffHz (loopHp), sampleRate));
+            const Slope low = onePole (steps.thin);
             h = { h.value * (1.0 - low.value), h.slope * (1.0 - low.value) - h.value * low.slope };
         }
         return h;
@@ -76,14 +90,6 @@ namespace looptuning
             return r;
         }
     };
-
-    inline Slope cubicRead (double w, double d, Complex younger) noexcept
-    {
-        CubicReader reader { w, younger };
-        return reader.at (d);
-    }
-
-    inline Slope cubicRead (double w, double d) noexcept { return cubicRead (w, d, std::polar (1.0, w)); }
 
     // The read's taps for drawing its response at many points: the oldest
     // tap's age and the four weights, oldest first.
@@ -138,16 +144,26 @@ namespace looptuning
 
     // Read delay whose cubic read has, at w, the phase of an exact delay of
     // `wanted` samples (the read lags or leads a little at high frequencies).
-    inline double readDelayFor (double wanted, double w) noexcept
+    // Against an exact delay of d the read turns by e^(-jw (1 + t)) times
+    // its weights on e^0, e^jw, e^2jw, e^3jw (t = ceil (d) - d).
+    inline double readDelayFor (double wanted, double w, Complex younger, int passes) noexcept
     {
+        const auto turns = tapTurns (younger);
         double d = wanted;
-        for (int pass = 0; pass < 3; ++pass)
+        for (int pass = 0; pass < passes; ++pass)
         {
-            const Complex read = cubicRead (w, d).value * std::polar (1.0, w * d);
-            d = wanted - std::clamp (-std::arg (read) / w, -0.5, 0.5);
+            const auto taps = cubicTaps (d);
+            const auto& k = taps.weights;
+            const double t = taps.oldest - 1.0 - d;
+            double lead = std::arg (k[0] + k[1] * turns.one + k[2] * turns.two + k[3] * turns.three) - w * (1.0 + t);
+            lead += lead < -0.5 * twoPi ? twoPi : 0.0; // w (1 + t) stays below two turns
+            lead += lead < -0.5 * twoPi ? twoPi : 0.0;
+            d = wanted - std::clamp (-lead / w, -0.5, 0.5);
         }
         return d;
     }
+
+    inline double readDelayFor (double wanted, double w) noexcept { return readDelayFor (wanted, w, std::polar (1.0, w), 3); }
 }
 
 // Frequency of a voice's first resonance: the voice frequency for positive
@@ -158,54 +174,273 @@ inline double firstResonanceHz (float frequency, float feedback) noexcept
     return feedback < 0.0f ? 0.5 * (double) frequency : (double) frequency;
 }
 
-// Read delay in samples (before the bank's clamp) that puts the peak of the
-// voice's first resonance, as heard through the output DC blocker, on
-// firstResonanceHz. Starts where the loop filters' phase lines up there and
-// takes a few secant steps to where the level peaks: where the loop's gain
-// falls with frequency the peak lies below the phase-aligned frequency. Echo
-// adds whole periods of the voice frequency. Where no peak stands there (the
-// filters swallow it, or the feedback is too weak to shape one) the
-// phase-aligned delay is kept.
+namespace looptuning
+{
+    // A voice's resonance series: member n at first x (1 + step n) Hz (k f for
+    // positive feedback, the odd multiples of f / 2 for negative).
+    struct Series
+    {
+        double first, step;
+
+        double hz (double n) const noexcept { return first * (1.0 + step * n); }
+        double index (double hz) const noexcept { return (hz / first - 1.0) / step; }
+    };
+
+    inline Series resonanceSeries (float frequency, float feedback) noexcept
+    {
+        return { firstResonanceHz (frequency, feedback), feedback < 0.0f ? 2.0 : 1.0 };
+    }
+
+    // A frequency in radians per sample with its cosine.
+    struct Angle
+    {
+        double w, c;
+
+        explicit Angle (double radians) noexcept : w (radians), c (std::cos (radians)) {}
+    };
+
+    // The damping low-pass and Thin's high-pass together, in real arithmetic
+    // of c = cos w and their poles a (low-pass) and h (high-pass):
+    // |LP HP|^2 = n (1 - c) / ((1 + a^2 - 2ac) (1 + h^2 - 2hc)).
+    struct PassBand
+    {
+        double a, h, n;
+
+        explicit PassBand (const FilterSteps& steps) noexcept
+            : a (1.0 - steps.low), h (1.0 - steps.thin), n (2.0 * steps.low * steps.low * h * h)
+        {
+        }
+
+        // Radians per sample where the band passes the most: the slope in c
+        // vanishes where (c - 1)^2 = 1 - K; without that point the gain rises
+        // all the way to half the rate.
+        double widest() const noexcept
+        {
+            const double low = 1.0 + a * a, high = 1.0 + h * h;
+            const double k = (2.0 * a * high + 2.0 * h * low - low * high) / (4.0 * a * h);
+            const double c = 1.0 - std::sqrt (std::max (1.0 - k, 0.0));
+            return k < 1.0 && c > -1.0 ? std::acos (c) : 0.5 * twoPi;
+        }
+
+        double gain (const Angle& x) const noexcept
+        {
+            return std::sqrt (n * (1.0 - x.c) / ((1.0 + a * a - 2.0 * a * x.c) * (1.0 + h * h - 2.0 * h * x.c)));
+        }
+
+        // Radians per sample either side of the widest point where the gain
+        // is `gain`: the roots in c of n (1 - c) = gain^2 (...)(...), lower
+        // frequency (larger c) first; the whole band when it never falls so low.
+        std::pair<double, double> edges (double gain) const noexcept
+        {
+            const double g2 = gain * gain, low = 1.0 + a * a, high = 1.0 + h * h;
+            const double qa = 4.0 * a * h * g2, qb = n - 2.0 * g2 * (a * high + h * low), qc = g2 * low * high - n;
+            const double root = std::sqrt (std::max (qb * qb - 4.0 * qa * qc, 0.0));
+            const double upper = (-qb + root) / (2.0 * qa), lower = (-qb - root) / (2.0 * qa);
+            return { std::acos (std::clamp (upper, -1.0, 1.0)), std::acos (std::clamp (lower, -1.0, 1.0)) };
+        }
+
+        // Phase where one sample turns by `back` (e^-jw): that of
+        // (1 - e^-jw) / ((1 - a e^-jw) (1 - h e^-jw)).
+        double phase (Complex back) const noexcept
+        {
+            return std::arg ((1.0 - back) * std::conj ((1.0 - a * back) * (1.0 - h * back)));
+        }
+
+        // Group delay in samples, the slope of the phase turned round: 1/2
+        // for the zero and (p c - p^2) / (1 - 2pc + p^2) for each pole.
+        double lag (const Angle& x) const noexcept
+        {
+            return 0.5 + (a * x.c - a * a) / (1.0 - 2.0 * a * x.c + a * a) + (h * x.c - h * h) / (1.0 - 2.0 * h * x.c + h * h);
+        }
+    };
+
+    // |output DC blocker| (pole 0.9995).
+    inline double dcBlockerGain (const Angle& x) noexcept
+    {
+        constexpr double p = 0.9995;
+        return std::sqrt ((2.0 - 2.0 * x.c) / (1.0 + p * p - 2.0 * p * x.c));
+    }
+
+    // Read delay that puts the peak of the loop's resonance at `hz` (a member
+    // of its series), as heard through the output DC blocker. Starts where the
+    // loop filters' phase lines up there and takes a few secant steps to where
+    // the level peaks: where the loop's gain falls with frequency the peak
+    // lies below the phase-aligned frequency. Where no peak stands there (the
+    // feedback is too weak to shape one) the phase-aligned delay is kept.
+    inline double peakDelay (double period, double hz, double sampleRate, const FilterSteps& steps, float feedback) noexcept
+    {
+        const double w = twoPi * hz / sampleRate;
+        const Complex younger = std::polar (1.0, w), back = std::conj (younger);
+        const auto filters = loopFilters (back, steps);
+
+        // Phase aligned (the cubic read's own phase taken back too): whole
+        // turns at w, or, for negative feedback, a half more.
+        const double aligned = period + std::arg (filters.value) / w;
+        auto phaseAligned = [&] { return readDelayFor (aligned, w); };
+        if (std::abs (feedback) < 0.05f)
+            return phaseAligned();
+
+        const double tilt = dcBlockerTilt (back);
+        CubicReader reader { w, younger };
+        auto slopeAt = [&] (double d) { return levelSlope (reader, d, (double) feedback, filters, tilt); };
+
+        // Moving the loop longer slides the peak down, so at a peak the slope
+        // falls as the delay grows; at a dip it rises. The steps stay within a
+        // fraction of a turn at w (of the period, for the first resonance).
+        const double turn = std::min (period, sampleRate / hz);
+        const double reach = 0.25 * turn, tolerance = 1.0e-5 * std::max (period, 10.0);
+        double before = aligned - 1.0e-3, slopeBefore = slopeAt (before);
+        double d = aligned, slope = slopeAt (d);
+        for (int step = 0; step < 10; ++step)
+        {
+            const double change = (slope - slopeBefore) / (d - before);
+            if (! (change < 0.0))
+                return phaseAligned();
+
+            const double move = std::clamp (-slope / change, -0.125 * turn, 0.125 * turn);
+            before = d;
+            slopeBefore = slope;
+            d += move;
+            if (! (std::abs (d - aligned) < reach) || d < 1.0)
+                return phaseAligned();
+            if (std::abs (move) < tolerance)
+                return d;
+            slope = slopeAt (d);
+        }
+        return phaseAligned();
+    }
+
+    // Loop gain x at which a peak stands 3 dB over the dips beside it:
+    // (1 + x) / (1 - x) = sqrt 2.
+    constexpr double standingLoopGain = 0.17157288;
+}
+
+// Read delays in samples (before the bank's clamp) that put a comb's voices'
+// resonances on their series (k f for positive feedback, the odd multiples of
+// f / 2 for negative), as heard. The loop filters are worked out once for all
+// the voices. Echo adds whole periods of the voice frequency.
+//
+// Without Thin the loop passes the most at the bottom: the first resonance
+// is the loudest and its peak is put on its place. Thin thins the low
+// resonances away and leads their phase (most near its cut-off), which pulls
+// them sharp: a loop lined up on a resonance it has thinned leaves the whole
+// series above it flat. So the loop lines up on the member where its filters
+// pass the most, which carries the pitch, and leans towards the lowest and
+// the highest members that still stand within 3 dB of it as far as evens out
+// their heard mistunings, the loudest's counted five times (a listener
+// forgives the weaker peaks five times as much). The loudest never moves
+// more than 5 cents for it.
+class LoopTuner
+{
+public:
+    LoopTuner (double sampleRate, float damping, float loopHp) noexcept
+        : rate (sampleRate), steps (looptuning::filterSteps (sampleRate, damping, loopHp)), band (steps),
+          widest (steps.thinOn ? band.widest() : 0.0)
+    {
+    }
+
+    float delay (float stretch, float frequency, float feedback) const noexcept
+    {
+        const double period = rate / (double) frequency;
+        const double extra = (double) (std::max (stretch, 1.0f) - 1.0f) * period;
+        const auto series = looptuning::resonanceSeries (frequency, feedback);
+        if (! steps.thinOn)
+            return (float) (looptuning::peakDelay (period, series.first, rate, steps, feedback) + extra);
+
+        return (float) (seriesDelay (period, series, feedback) + extra);
+    }
+
+private:
+    double seriesDelay (double period, const looptuning::Series& series, float feedback) const noexcept
+    {
+        using looptuning::Angle;
+        const double toHz = rate / twoPi, gain = std::abs ((double) feedback);
+        const double highest = std::max (std::floor (series.index (0.45 * rate)), 0.0);
+        auto angle = [&] (double n) { return Angle (twoPi * series.hz (n) / rate); };
+
+        // The loudest member: of the two either side of where the filters
+        // pass the most, the one they pass more.
+        const double below = std::clamp (std::floor (series.index (widest * toHz)), 0.0, highest), above = std::min (below + 1.0, highest);
+        const Angle low = angle (below), high = angle (above);
+        const double lowGain = band.gain (low), highGain = band.gain (high);
+        const bool upper = highGain > lowGain;
+        const double loudest = upper ? above : below;
+        const Angle& top = upper ? high : low;
+        const double delay = looptuning::peakDelay (period, series.hz (loudest), rate, steps, feedback);
+
+        // The members at the ends of the band that matters: peaks that stand
+        // and reach within 3 dB of the loudest (heights |DC| / (1 - loop gain)
+        // when their phase lines up). From where the filters' gain allows
+        // both, checked member by member.
+        const double topLoop = gain * (upper ? highGain : lowGain);
+        if (topLoop < looptuning::standingLoopGain)
+            return delay;
+        const double least = 0.70710678 * looptuning::dcBlockerGain (top) / (1.0 - topLoop);
+        auto counts = [&] (double n)
+        {
+            const Angle x = angle (n);
+            const double loop = gain * band.gain (x);
+            return loop >= looptuning::standingLoopGain && looptuning::dcBlockerGain (x) >= least * (1.0 - loop);
+        };
+        const double edgeGain = std::max (1.0 - 1.41421356 * (1.0 - topLoop), looptuning::standingLoopGain) / gain;
+        const auto [lowEdge, highEdge] = band.edges (edgeGain);
+        double lowest = std::clamp (std::ceil (series.index (lowEdge * toHz)), 0.0, loudest);
+        while (lowest > 0.0 && counts (lowest - 1.0))
+            lowest -= 1.0;
+        while (lowest < loudest && ! counts (lowest))
+            lowest += 1.0;
+        double uppermost = std::clamp (std::floor (series.index (highEdge * toHz)), loudest, highest);
+        while (uppermost < highest && counts (uppermost + 1.0))
+            uppermost += 1.0;
+        while (uppermost > loudest && ! counts (uppermost))
+            uppermost -= 1.0;
+        if (lowest == loudest && uppermost == loudest)
+            return delay;
+
+        // A peak moves with the delay in proportion to its frequency over the
+        // loop's length there (the delay and the filters' group delay). Each
+        // member's mistuning, weighted by the listener's tolerance, is then a
+        // line through the delay that lines its phase up; the loop takes the
+        // length where the weighted worst of the three is least, where two of
+        // them cross. (At the ends of the band the filters' gain hardly moves
+        // a peak off its lined-up phase, so no search there.)
+        struct Line
+        {
+            double delay, slope;
+            double at (double d) const noexcept { return std::abs (d - delay) * slope; }
+        };
+        auto line = [&] (double lined, const Angle& x, double tolerance) { return Line { lined, 1.0 / ((lined + band.lag (x)) * tolerance) }; };
+        auto edge = [&] (double n)
+        {
+            const Angle x = angle (n);
+            const looptuning::Complex younger (x.c, std::sin (x.w));
+            return line (looptuning::readDelayFor (period + band.phase (std::conj (younger)) / x.w, x.w, younger, 1), x, 25.0);
+        };
+        const Line none { delay, 0.0 };
+        const Line lines[3] = { line (delay, top, 5.0), lowest < loudest ? edge (lowest) : none, uppermost > loudest ? edge (uppermost) : none };
+        auto worst = [&] (double d) { return std::max ({ lines[0].at (d), lines[1].at (d), lines[2].at (d) }); };
+        double best = delay;
+        for (int i = 0; i < 3; ++i)
+            for (int j = i + 1; j < 3; ++j)
+            {
+                const double weights = lines[i].slope + lines[j].slope;
+                const double crossing = weights > 0.0 ? (lines[i].slope * lines[i].delay + lines[j].slope * lines[j].delay) / weights : delay;
+                if (worst (crossing) < worst (best))
+                    best = crossing;
+            }
+        const double most = delay * 0.0028922; // 5 cents
+        return std::clamp (best, delay - most, delay + most);
+    }
+
+    double rate;
+    looptuning::FilterSteps steps;
+    looptuning::PassBand band;
+    double widest; // radians per sample where the filters pass the most
+};
+
+// One voice's read delay (see LoopTuner).
 inline float resonantLoopDelaySamples (float stretch, float frequency, double sampleRate,
                                        float damping, float loopHp, float feedback) noexcept
 {
-    const double period = sampleRate / (double) frequency;
-    const double w = twoPi * firstResonanceHz (frequency, feedback) / sampleRate;
-    const double extra = (double) (std::max (stretch, 1.0f) - 1.0f) * period;
-    const looptuning::Complex younger = std::polar (1.0, w), back = std::conj (younger);
-    const auto filters = looptuning::loopFilters (back, sampleRate, damping, loopHp);
-
-    // Phase aligned (the cubic read's own phase taken back too); negative
-    // feedback: half a turn at the half frequency is the voice's period.
-    const double aligned = period + std::arg (filters.value) / w;
-    auto phaseAligned = [&] { return (float) (looptuning::readDelayFor (aligned, w) + extra); };
-    if (std::abs (feedback) < 0.05f)
-        return phaseAligned();
-
-    const double tilt = looptuning::dcBlockerTilt (back);
-    looptuning::CubicReader reader { w, younger };
-    auto slopeAt = [&] (double d) { return looptuning::levelSlope (reader, d, (double) feedback, filters, tilt); };
-
-    // Moving the loop longer slides the peak down, so at a peak the slope
-    // falls as the delay grows; at a dip it rises.
-    const double reach = 0.25 * period, tolerance = 1.0e-5 * std::max (period, 10.0);
-    double before = aligned - 1.0e-3, slopeBefore = slopeAt (before);
-    double d = aligned, slope = slopeAt (d);
-    for (int step = 0; step < 10; ++step)
-    {
-        const double change = (slope - slopeBefore) / (d - before);
-        if (! (change < 0.0))
-            return phaseAligned();
-
-        const double move = std::clamp (-slope / change, -0.125 * period, 0.125 * period);
-        before = d;
-        slopeBefore = slope;
-        d += move;
-        if (! (std::abs (d - aligned) < reach) || d < 1.0)
-            return phaseAligned();
-        if (std::abs (move) < tolerance)
-            return (float) (d + extra);
-        slope = slopeAt (d);
-    }
-    return phaseAligned();
+    return LoopTuner (sampleRate, damping, loopHp).delay (stretch, frequency, feedback);
 }

@@ -45,6 +45,7 @@ void computeCombResponse (const CombSettings& s, double sampleRate, double secon
     const double dispersion = s.disperse;
 
     std::array<VoiceLoop, combVoiceCount> loops;
+    const LoopTuner tuner (sampleRate, s.damping, s.loopHp);
     for (int i = 0; i < voices; ++i)
     {
         const auto v = (size_t) i;
@@ -58,7 +59,7 @@ void computeCombResponse (const CombSettings& s, double sampleRate, double secon
         const float gain = voicingGain (s.voicing, f);
         loops[v].gain = tiltedFeedback (i, s.feedback, s.density, s.tilt);
         const float tuningFeedback = gain > 0.0f ? (float) loops[v].gain : 0.0f;
-        const double delay = (double) resonantLoopDelaySamples (s.stretch, f, sampleRate, s.damping, s.loopHp, tuningFeedback)
+        const double delay = (double) tuner.delay (s.stretch, f, tuningFeedback)
                              * (double) driftMultiplier (driftPhase, s.drift);
         loops[v].read = looptuning::cubicTaps (delay);
         loops[v].weight = (double) gain * (double) gain;

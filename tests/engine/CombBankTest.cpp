@@ -538,7 +538,8 @@ TEST (CombBank, FirstResonanceRingsOnTheSetPitch)
 {
     // One voice hit by a small impulse: the peak of its ring's spectrum, as
     // heard at the output, lies within a cent of the frequency set (half of
-    // it for negative feedback), lossy loops and both feedback signs alike.
+    // it for negative feedback), lossy loops and both feedback signs alike;
+    // also with Thin where the first resonance is the loudest.
     struct Case { double rate; float feedback, damping, thin, freq; };
     const Case cases[] = {
         { 48000.0, 0.9f, 0.0f, 0.0f, 8000.0f },   { 44100.0, 0.9f, 0.0f, 0.0f, 8000.0f },
@@ -551,10 +552,10 @@ TEST (CombBank, FirstResonanceRingsOnTheSetPitch)
         { 96000.0, 0.85f, 0.3f, 0.0f, 5000.0f },  { 44100.0, 0.5f, 0.0f, 0.0f, 20.0f },
         { 44100.0, -0.5f, 0.6f, 0.0f, 20.0f },    { 192000.0, 0.5f, 0.0f, 0.0f, 20.0f },
         { 192000.0, -0.5f, 0.3f, 0.0f, 20.0f },   { 192000.0, 0.99f, 0.6f, 0.5f, 8000.0f },
-        { 192000.0, -0.99f, 0.3f, 0.0f, 2000.0f },{ 96000.0, 0.99f, 0.6f, 0.5f, 100.0f },
-        { 96000.0, -0.9f, 0.6f, 0.5f, 440.0f },   { 44100.0, 0.99f, 0.9f, 0.5f, 2000.0f },
+        { 192000.0, -0.99f, 0.3f, 0.0f, 2000.0f },{ 96000.0, 0.99f, 0.6f, 0.0f, 100.0f },
+        { 96000.0, -0.9f, 0.6f, 0.0f, 440.0f },   { 44100.0, 0.99f, 0.9f, 0.5f, 2000.0f },
         { 44100.0, -0.99f, 0.9f, 0.0f, 1000.0f }, { 48000.0, 0.5f, 0.6f, 0.5f, 8000.0f },
-        { 48000.0, -0.5f, 0.9f, 0.5f, 440.0f },   { 48000.0, 0.99f, 0.3f, 0.5f, 20.0f },
+        { 48000.0, -0.5f, 0.9f, 0.0f, 440.0f },   { 48000.0, 0.99f, 0.3f, 0.0f, 20.0f },
     };
     for (const auto& c : cases)
     {
@@ -579,33 +580,88 @@ TEST (CombBank, KeytrackedNotesRingInTune)
         }
 }
 
-TEST (CombBank, SwallowedResonanceKeepsThePhaseAlignedLoop)
+namespace
 {
-    // Thin's high-pass at 200 Hz leaves nothing of a 10 Hz resonance (20 Hz
-    // with negative feedback): no peak stands within 100 cents. The loop then
-    // keeps the delay that lines its phase up there: with the output DC
-    // blocker undone, the response's phase crosses 0 at 10 Hz.
-    for (double rate : { 48000.0, 96000.0 })
+    // The voice's resonance series: member n at first x (1 + step n) Hz, k f0
+    // for positive feedback, the odd multiples of f0 / 2 for negative.
+    struct Series
     {
-        auto s = singleVoice (20.0f, -0.5f);
-        s.loopHp = 0.5f;
-        const auto table = makeVoiceRandomTable (1);
-        const double f0 = 0.5 * voiceFrequency (0, s.freq, s.spread, table.detune[0], rate);
-        const auto wet = ring (rate, s, (size_t) 1 << 20);
-        EXPECT_TRUE (std::isnan (testsignal::spectralPeak (wet, f0, rate))) << rate;
+        double first, step;
 
-        const auto plain = undoDcBlocker (wet);
-        auto phaseAt = [&] (double f) { return std::arg (testsignal::dft (plain, f, rate)); };
-        double lo = f0 * std::exp2 (-30.0 / 1200.0), hi = f0 * std::exp2 (30.0 / 1200.0);
-        ASSERT_GT (phaseAt (lo), 0.0) << rate;
-        ASSERT_LT (phaseAt (hi), 0.0) << rate;
-        for (int step = 0; step < 20; ++step)
-        {
-            const double mid = 0.5 * (lo + hi);
-            (phaseAt (mid) > 0.0 ? lo : hi) = mid;
-        }
-        EXPECT_NEAR (1200.0 * std::log2 (0.5 * (lo + hi) / f0), 0.0, 1.0) << rate;
+        double member (double hz) const { return std::max (std::round ((hz / first - 1.0) / step), 0.0); }
+        double hz (double member) const { return first * (1.0 + step * member); }
+    };
+}
+
+TEST (CombBank, ThinnedRingStandsOnThePitchSeries)
+{
+    // What a listener hears: one voice hit by an impulse, the standing peaks
+    // of the spectrum of 4 s of its ring. Thin thins the low resonances away
+    // and turns their phase; the loudest peak still lies within 5 cents of
+    // its place in the series, every peak within 3 dB of it within 25 cents,
+    // each on a member of its own. Rows with damping: a narrower band; 20 Hz
+    // with negative feedback: the first resonance (10 Hz) swallowed whole.
+    struct Case { double rate; float freq, feedback, thin, damping; };
+    std::vector<Case> cases;
+    for (auto [rate, freq] : { std::pair { 48000.0, 110.0f }, { 44100.0, 55.0f }, { 96000.0, 82.4f } })
+        for (float thin : { 0.3f, 0.6f, 0.9f })
+            for (float feedback : { 0.9f, -0.9f })
+                cases.push_back ({ rate, freq, feedback, thin, 0.0f });
+    cases.push_back ({ 96000.0, 100.0f, 0.99f, 0.5f, 0.6f });
+    cases.push_back ({ 48000.0, 20.0f, 0.99f, 0.5f, 0.3f });
+    cases.push_back ({ 48000.0, 20.0f, -0.9f, 0.5f, 0.0f });
+    cases.push_back ({ 96000.0, 20.0f, -0.9f, 0.5f, 0.0f });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << c.rate << " Hz rate, " << c.freq << " Hz, feedback " << c.feedback
+                                           << ", thin " << c.thin << ", damping " << c.damping);
+        auto s = singleVoice (c.freq, c.feedback);
+        s.loopHp = c.thin;
+        s.damping = c.damping;
+        auto bank = preparedBank (c.rate);
+        std::vector<float> impulse ((size_t) (4.0 * c.rate), 0.0f);
+        impulse[0] = 1.0e-3f;
+        const auto wet = run (*bank, impulse, s);
+
+        const auto table = makeVoiceRandomTable (s.genome);
+        const double f0 = voiceFrequency (0, s.freq, s.spread, table.detune[0], c.rate);
+        const Series series = c.feedback < 0.0f ? Series { 0.5 * f0, 2.0 } : Series { f0, 1.0 };
+        const auto peaks = testsignal::standingPeaks (wet, c.rate, f0, 0.45 * c.rate);
+        ASSERT_FALSE (peaks.empty());
+        auto cents = [&] (double hz) { return 1200.0 * std::log2 (hz / series.hz (series.member (hz))); };
+
+        const auto loudest = *std::max_element (peaks.begin(), peaks.end(), [] (auto& a, auto& b) { return a.db < b.db; });
+        EXPECT_NEAR (cents (loudest.hz), 0.0, 5.0) << "loudest peak at " << loudest.hz << " Hz";
+
+        std::vector<double> members;
+        for (const auto& p : peaks)
+            if (p.db >= loudest.db - 3.0)
+            {
+                EXPECT_NEAR (cents (p.hz), 0.0, 25.0) << "peak at " << p.hz << " Hz, " << p.db - loudest.db << " dB";
+                members.push_back (series.member (p.hz));
+            }
+        EXPECT_GE (members.size(), 5u);
+        EXPECT_EQ (std::adjacent_find (members.begin(), members.end()), members.end());
     }
+}
+
+TEST (CombBank, FeedbackThroughZeroKeepsTheLoopWithThin)
+{
+    // Feedback swept from -0.95 to 0.95 with Thin on: the loop the voice reads
+    // stays within 8 cents of its length at feedback 0, so that automation
+    // through zero glides and never jumps by a fraction of the period.
+    for (float freq : { 55.0f, 110.0f, 440.0f })
+        for (float thin : { 0.3f, 0.8f })
+        {
+            const double still = resonantLoopDelaySamples (1.0f, freq, sr, 0.0f, thin, 0.0f);
+            for (int step = -95; step <= 95; ++step)
+            {
+                const float feedback = 0.01f * (float) step;
+                const double delay = resonantLoopDelaySamples (1.0f, freq, sr, 0.0f, thin, feedback);
+                ASSERT_NEAR (1200.0 * std::log2 (delay / still), 0.0, 8.0) << freq << " Hz, thin " << thin << ", feedback " << feedback;
+            }
+        }
 }
 
 TEST (SignalAnalysis, SpectralPeakFindsAKnownTone)

@@ -2,6 +2,7 @@
 
 // Small signal helpers shared by the engine tests.
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -106,6 +107,76 @@ namespace testsignal
             }
         }
         return guess * std::exp2 (0.5 * (lo + hi) / 1200.0);
+    }
+
+    // In-place radix-2 FFT; the size must be a power of two.
+    inline void fft (std::vector<std::complex<double>>& x)
+    {
+        const size_t n = x.size();
+        for (size_t i = 1, j = 0; i < n; ++i)
+        {
+            size_t bit = n >> 1;
+            for (; (j & bit) != 0; bit >>= 1)
+                j ^= bit;
+            j ^= bit;
+            if (i < j)
+                std::swap (x[i], x[j]);
+        }
+        for (size_t len = 2; len <= n; len <<= 1)
+        {
+            const auto step = std::polar (1.0, -2.0 * 3.141592653589793 / (double) len);
+            for (size_t i = 0; i < n; i += len)
+            {
+                std::complex<double> w (1.0);
+                for (size_t k = 0; k < len / 2; ++k, w *= step)
+                {
+                    const auto a = x[i + k], b = x[i + k + len / 2] * w;
+                    x[i + k] = a + b;
+                    x[i + k + len / 2] = a - b;
+                }
+            }
+        }
+    }
+
+    struct SpectralPeak
+    {
+        double hz, db;
+    };
+
+    // The standing peaks of x's spectrum below `highestHz`: local maxima that
+    // rise at least 3 dB over the lowest point within `spacingHz` on either
+    // side, placed by a parabola through the decibels of three bins. The
+    // signal is padded with zeros to at least twice its length.
+    inline std::vector<SpectralPeak> standingPeaks (const std::vector<float>& x, double sampleRate, double spacingHz, double highestHz)
+    {
+        size_t n = 1;
+        while (n < 2 * x.size())
+            n *= 2;
+        std::vector<std::complex<double>> bins (n);
+        std::copy (x.begin(), x.end(), bins.begin());
+        fft (bins);
+
+        const double binHz = sampleRate / (double) n;
+        const auto last = std::min ((size_t) (highestHz / binHz), n / 2 - 2);
+        const auto reach = (size_t) (spacingHz / binHz);
+        std::vector<double> db (last + 2);
+        for (size_t k = 0; k < db.size(); ++k)
+            db[k] = 20.0 * std::log10 (std::abs (bins[k]) + 1.0e-300);
+
+        std::vector<SpectralPeak> peaks;
+        for (size_t k = 1; k <= last; ++k)
+        {
+            if (! (db[k] > db[k - 1] && db[k] >= db[k + 1]))
+                continue;
+            const auto lowest = [&] (size_t from, size_t to) { return *std::min_element (db.begin() + (long) from, db.begin() + (long) to + 1); };
+            const double below = lowest (k > reach ? k - reach : 0, k), above = lowest (k, std::min (k + reach, db.size() - 1));
+            if (db[k] - std::max (below, above) < 3.0)
+                continue;
+            const double a = db[k - 1], b = db[k], c = db[k + 1];
+            const double offset = 0.5 * (a - c) / (a - 2.0 * b + c);
+            peaks.push_back ({ ((double) k + offset) * binHz, b - 0.25 * (a - c) * offset });
+        }
+        return peaks;
     }
 
     inline double rms (const std::vector<float>& x, size_t begin, size_t end)

@@ -127,6 +127,7 @@ TEST (AudioThreadAllocation, ProcessBlockAllocatesNothing)
     h.set ("on_3", 1.0f);
     h.set ("keytrack", 1.0f);
     h.set ("mod_freq", 0.3f);
+    h.set ("loopHp", 0.5f); // the tuning of a thinned loop, worked out every sub-block
     h.set ("env_density", 0.5f);
     h.set ("mod_output_2", -0.2f);
     h.set ("env_output_3", 0.2f);

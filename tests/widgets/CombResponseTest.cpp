@@ -1,5 +1,6 @@
 #include "engine/CombBank.h"
 #include "engine/CombBankRules.h"
+#include "tests/engine/SignalAnalysis.h"
 #include "widgets/CombResponse.h"
 
 #include <gtest/gtest.h>
@@ -28,35 +29,6 @@ std::vector<float> responseOf (const CombSettings& s, double seconds = 0.0)
     return levels;
 }
 
-// In-place radix-2 FFT; the size must be a power of two.
-void fft (std::vector<std::complex<double>>& x)
-{
-    const size_t n = x.size();
-    for (size_t i = 1, j = 0; i < n; ++i)
-    {
-        size_t bit = n >> 1;
-        for (; (j & bit) != 0; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap (x[i], x[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1)
-    {
-        const auto step = std::polar (1.0, -2.0 * 3.141592653589793 / (double) len);
-        for (size_t i = 0; i < n; i += len)
-        {
-            std::complex<double> w (1.0);
-            for (size_t k = 0; k < len / 2; ++k, w *= step)
-            {
-                const auto a = x[i + k], b = x[i + k + len / 2] * w;
-                x[i + k] = a + b;
-                x[i + k + len / 2] = a - b;
-            }
-        }
-    }
-}
-
 // Magnitude spectrum of the real comb bank's answer to an impulse, fully wet.
 // The impulse comes after the lines have filled, so every echo is heard.
 std::vector<double> engineSpectrum (CombSettings s, size_t fftSize)
@@ -75,7 +47,7 @@ std::vector<double> engineSpectrum (CombSettings s, size_t fftSize)
     std::vector<std::complex<double>> x (fftSize);
     for (size_t n = 0; n < length; ++n)
         x[n] = (double) left[preRoll + n];
-    fft (x);
+    testsignal::fft (x);
 
     std::vector<double> magnitude (fftSize / 2);
     for (size_t k = 0; k < magnitude.size(); ++k)
