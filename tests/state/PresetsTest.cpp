@@ -109,7 +109,7 @@ TEST_F (PresetsTest, SaveCleansTheNameAndWritesInsideTheFolder)
         p.setPresetName ("BEFORE");
         const int filesBefore = p.getUserPresetFiles().size();
 
-        EXPECT_EQ (p.savePreset (c.typed), c.saved);
+        EXPECT_EQ ((bool) p.savePreset (c.typed), c.saved);
 
         if (c.saved)
         {
