@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include <stdlib.h>
+
 // What a large presets folder costs the musician: opening the preset menu (listing, building
-// the menu and creating its window) and one step of the LCD's arrows (listing, finding the
+// the menu and creating its window), also just after a save, and one step of the LCD's arrows (listing, finding the
 // current preset, loading the next). The folder holds 20,000 presets in a temporary HOME.
 // Run by hand under a virtual display:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" taskset -c 5 build/bench/qc_preset_folder_bench
@@ -19,8 +21,8 @@ struct TemporaryHomeWithPresets
 {
     TemporaryHomeWithPresets()
     {
-        home = juce::File::createTempFile ("qc-bench-home");
-        home.createDirectory();
+        char pattern[] = "/tmp/qc-preset-folder-bench-XXXXXX";
+        home = juce::File (juce::String (::mkdtemp (pattern)));
         ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 
         QuorvelCombProcessor p;
@@ -79,6 +81,24 @@ void presetMenuOpen (benchmark::State& state)
     }
 }
 
+// The first opening after a save into the folder.
+void presetMenuOpenAfterSave (benchmark::State& state)
+{
+    OpenEditor open;
+    int saved = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        open.processor.savePreset ("NEW " + juce::String (saved++));
+        state.ResumeTiming();
+        open.editor->showPresetMenu();
+        state.PauseTiming();
+        juce::PopupMenu::dismissAllActiveMenus();
+        runMessages();
+        state.ResumeTiming();
+    }
+}
+
 void arrowStep (benchmark::State& state)
 {
     OpenEditor open;
@@ -97,5 +117,6 @@ void userPresetListing (benchmark::State& state)
 } // namespace
 
 BENCHMARK (presetMenuOpen)->Unit (benchmark::kMillisecond)->MinTime (2.0);
+BENCHMARK (presetMenuOpenAfterSave)->Unit (benchmark::kMillisecond)->MinTime (2.0);
 BENCHMARK (arrowStep)->Unit (benchmark::kMillisecond)->MinTime (2.0);
 BENCHMARK (userPresetListing)->Unit (benchmark::kMillisecond)->MinTime (2.0);

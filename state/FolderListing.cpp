@@ -12,21 +12,12 @@
 
 namespace qc
 {
-namespace
+bool FolderStamp::operator== (const FolderStamp& o) const
 {
-// What tells that a folder changed: its identity and its modification time, as finely as
-// the system gives it.
-struct FolderStamp
-{
-    juce::int64 identity = -1, device = -1, seconds = -1, nanoseconds = -1;
+    return identity == o.identity && device == o.device && seconds == o.seconds && nanoseconds == o.nanoseconds;
+}
 
-    bool operator== (const FolderStamp& o) const
-    {
-        return identity == o.identity && device == o.device && seconds == o.seconds && nanoseconds == o.nanoseconds;
-    }
-};
-
-FolderStamp stampOf (const juce::File& folder)
+FolderStamp folderStampOf (const juce::File& folder)
 {
     FolderStamp stamp;
 #if JUCE_WINDOWS
@@ -45,6 +36,8 @@ FolderStamp stampOf (const juce::File& folder)
     return stamp;
 }
 
+namespace
+{
 struct Listing
 {
     FolderStamp stamp;
@@ -52,10 +45,12 @@ struct Listing
     juce::Array<juce::File> youngTemporaries;
 };
 
+// By folder path and extension.
+using ListingKey = std::pair<juce::String, juce::String>;
 std::mutex listingsLock;
-std::map<juce::String, Listing>& listings()
+std::map<ListingKey, Listing>& listings()
 {
-    static std::map<juce::String, Listing> instance;
+    static std::map<ListingKey, Listing> instance;
     return instance;
 }
 
@@ -82,9 +77,9 @@ void sweepKnownTemporaries (juce::Array<juce::File>& temporaries)
 juce::Array<juce::File> listUserFiles (const juce::File& folder, const juce::String& extension)
 {
     const std::lock_guard<std::mutex> lock (listingsLock);
-    auto& listing = listings()[folder.getFullPathName() + "\n" + extension];
+    auto& listing = listings()[{ folder.getFullPathName(), extension }];
 
-    if (const auto stamp = stampOf (folder); stamp == listing.stamp && stamp.seconds >= 0)
+    if (const auto stamp = folderStampOf (folder); stamp == listing.stamp && stamp.seconds >= 0)
     {
         sweepKnownTemporaries (listing.youngTemporaries);
         return listing.files;
@@ -93,17 +88,39 @@ juce::Array<juce::File> listUserFiles (const juce::File& folder, const juce::Str
     if (folder.isDirectory())
         listing.youngTemporaries = sweepTemporaries (folder);
     // Taken before reading: a change while the folder is read shows at the next call.
-    listing.stamp = stampOf (folder);
+    listing.stamp = folderStampOf (folder);
     listing.files = listFilesInFolder (folder, "*" + extension);
     return listing.files;
+}
+
+void listedFileWritten (const juce::File& file, const FolderStamp& beforeTheSave)
+{
+    const auto folder = file.getParentDirectory().getFullPathName();
+    const auto now = folderStampOf (file.getParentDirectory());
+    const std::lock_guard<std::mutex> lock (listingsLock);
+    for (auto& [key, listing] : listings())
+    {
+        if (key.first != folder)
+            continue;
+        if (! (listing.stamp == beforeTheSave) || beforeTheSave.seconds < 0)
+        {
+            listing.stamp = {};
+            continue;
+        }
+        if (file.getFileName().endsWithIgnoreCase (key.second) && ! listing.files.contains (file))
+        {
+            ListingOrder order;
+            listing.files.addSorted (order, file);
+        }
+        listing.stamp = now;
+    }
 }
 
 void forgetFolderListing (const juce::File& folder)
 {
     const std::lock_guard<std::mutex> lock (listingsLock);
-    const auto prefix = folder.getFullPathName() + "\n";
     for (auto& [key, listing] : listings())
-        if (key.startsWith (prefix))
+        if (key.first == folder.getFullPathName())
             listing.stamp = {};
 }
 } // namespace qc

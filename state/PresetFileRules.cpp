@@ -109,20 +109,18 @@ juce::Array<juce::File> listFilesInFolder (const juce::File& folder, const juce:
     auto files = folder.findChildFiles (juce::File::findFiles, false, wildcard);
     files.removeIf ([] (const juce::File& f) { return ! isRegularFile (f); });
 
-    struct IgnoringCase
-    {
-        static int compareElements (const juce::File& a, const juce::File& b)
-        {
-            const auto& pa = a.getFullPathName();
-            const auto& pb = b.getFullPathName();
-            if (const int c = pa.compareIgnoreCase (pb); c != 0)
-                return c;
-            return pa.compare (pb);
-        }
-    } comparator;
-
-    files.sort (comparator);
+    ListingOrder order;
+    files.sort (order);
     return files;
+}
+
+int ListingOrder::compareElements (const juce::File& a, const juce::File& b)
+{
+    const auto& pa = a.getFullPathName();
+    const auto& pb = b.getFullPathName();
+    if (const int c = pa.compareIgnoreCase (pb); c != 0)
+        return c;
+    return pa.compare (pb);
 }
 
 bool hasRootTag (const juce::XmlElement& root, const juce::String& tag)

@@ -33,6 +33,12 @@ juce::File fileInFolder (const juce::File& folder, const juce::String& name, con
 // sorted by full path ignoring case. A missing folder gives an empty list.
 juce::Array<juce::File> listFilesInFolder (const juce::File& folder, const juce::String& wildcard);
 
+// The order of a listing: full paths ignoring case, then by case (a comparator for juce::Array).
+struct ListingOrder
+{
+    static int compareElements (const juce::File& a, const juce::File& b);
+};
+
 // Root tag comparison ignoring case.
 bool hasRootTag (const juce::XmlElement& root, const juce::String& tag);
 

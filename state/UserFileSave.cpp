@@ -49,9 +49,10 @@ PlannedSave planUserFileSave (const juce::File& folder, const juce::String& type
 SaveResult writeUserFile (const PlannedSave& plan, const juce::XmlElement& xml)
 {
     auto result = plan.result;
+    const auto folderBefore = folderStampOf (plan.file.getParentDirectory());
     result.outcome = replaceFileWithXml (plan.file, xml);
     if (result)
-        forgetFolderListing (plan.file.getParentDirectory());
+        listedFileWritten (plan.file, folderBefore);
     return result;
 }
 } // namespace qc

@@ -207,7 +207,9 @@ TEST_F (SafeSaves, LinksStayLinksAndTheirTargetsTakeTheNewContent)
         const float freq = name[0] == 'C' ? 444.0f : 222.0f;
         setPlain (p, "freq", freq);
         if (name[0] == 'C')
+        {
             EXPECT_EQ (p.savePreset (name).outcome, SaveOutcome::anotherNameInFile);
+        }
         ASSERT_TRUE (p.savePreset (name, qc::AnotherNameInFile::replace));
         EXPECT_TRUE (isLink (preset (name)));
         EXPECT_NEAR (freqIn (preset (name)), freq, 0.01f);
