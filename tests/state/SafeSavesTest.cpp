@@ -50,7 +50,7 @@ TEST (SaveTemporaries, AreHiddenNeverEndInOurExtensionsAndAreKnownByName)
     juce::Random random (5);
     const juce::StringArray ours { ".qcomb", ".comb" };
     for (const auto& fileName : { juce::String ("NAME.qcomb"), juce::String ("PAD.comb"),
-                                  juce::String::repeatedString ("\xc3\xa9", 110) + ".qcomb" })
+                                  juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 110) + ".qcomb" })
     {
         const auto name = qc::saveTemporaryName (fileName, random);
         SCOPED_TRACE (name);
@@ -286,7 +286,7 @@ TEST_F (SafeSaves, ANameTooLongForTheFileSystemFailsAndSaysSo)
     EXPECT_TRUE (p.getUserPresetFiles().isEmpty());
 
     // The longest name a save makes fits, and so does its temporary.
-    const auto longest = p.savePreset (juce::String::repeatedString ("\xe2\x82\xac", 200));
+    const auto longest = p.savePreset (juce::String::repeatedString (juce::String::fromUTF8 ("\xe2\x82\xac"), 200));
     ASSERT_TRUE (longest);
     EXPECT_EQ (p.getUserPresetFiles().size(), 1);
 }
