@@ -14,13 +14,10 @@ namespace
 // ext4 and most other file systems allow 255 bytes per name. Saved names keep 16 bytes free
 // of that, as they always did: the names of files already saved follow this rule.
 constexpr int maxNameBytes = 255;
-constexpr int temporaryNameReserve = 16;
+constexpr int reservedNameBytes = 16;
 // The framework's legal file names are at most this many characters long.
 constexpr int maxLegalNameLength = 128;
-} // namespace
 
-namespace
-{
 // Windows opens a device for these names, whatever extension follows.
 bool isReservedDeviceName (const juce::String& base)
 {
@@ -71,7 +68,7 @@ juce::String nameAsTyped (const juce::String& typed, const juce::String& extensi
 
 juce::String holdToSaveNameLength (const juce::String& name, const juce::String& extension)
 {
-    const auto limit = (size_t) (maxNameBytes - temporaryNameReserve - (int) extension.getNumBytesAsUTF8());
+    const auto limit = (size_t) (maxNameBytes - reservedNameBytes - (int) extension.getNumBytesAsUTF8());
 
     // One pass over the characters: a name from a state may be megabytes long.
     auto start = name.getCharPointer();

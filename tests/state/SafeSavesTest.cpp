@@ -145,6 +145,17 @@ TEST_F (SafeSaves, AReplacedFileKeepsItsModeAndANewOneFollowsTheUmask)
         EXPECT_NEAR (freqIn (preset ("KEPT")), 200.0f, 0.01f);
     }
 
+    // Owner and group carry over where the system allows it (as root, any owner).
+    if (::geteuid() == 0)
+    {
+        ASSERT_EQ (::chown (preset ("KEPT").getFullPathName().toRawUTF8(), 4321, 8765), 0);
+        ASSERT_TRUE (saveWithFreq ("kept", 300.0f));
+        struct stat info {};
+        ASSERT_EQ (::stat (preset ("KEPT").getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ (info.st_uid, 4321u);
+        EXPECT_EQ (info.st_gid, 8765u);
+    }
+
     for (const mode_t mask : std::initializer_list<mode_t> { 022, 077 })
     {
         const auto previous = ::umask (mask);
