@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include <stdlib.h>
@@ -63,40 +64,33 @@ struct OpenEditor
     std::unique_ptr<QuorvelCombEditor> editor;
 };
 
-void runMessages()
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-}
-
-void presetMenuOpen (benchmark::State& state)
+// Times the menu's opening; before each, untimed, whatever the benchmark does first.
+void timeMenuOpenings (benchmark::State& state, const std::function<void (OpenEditor&)>& beforeEach)
 {
     OpenEditor open;
     for (auto _ : state)
     {
+        state.PauseTiming();
+        beforeEach (open);
+        state.ResumeTiming();
         open.editor->showPresetMenu();
         state.PauseTiming();
         juce::PopupMenu::dismissAllActiveMenus();
-        runMessages();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
         state.ResumeTiming();
     }
+}
+
+void presetMenuOpen (benchmark::State& state)
+{
+    timeMenuOpenings (state, [] (OpenEditor&) {});
 }
 
 // The first opening after a save into the folder.
 void presetMenuOpenAfterSave (benchmark::State& state)
 {
-    OpenEditor open;
     int saved = 0;
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        open.processor.savePreset ("NEW " + juce::String (saved++));
-        state.ResumeTiming();
-        open.editor->showPresetMenu();
-        state.PauseTiming();
-        juce::PopupMenu::dismissAllActiveMenus();
-        runMessages();
-        state.ResumeTiming();
-    }
+    timeMenuOpenings (state, [&saved] (OpenEditor& open) { open.processor.savePreset ("NEW " + juce::String (saved++)); });
 }
 
 void arrowStep (benchmark::State& state)
