@@ -115,12 +115,4 @@ void listedFileWritten (const juce::File& file, const FolderStamp& beforeTheSave
         listing.stamp = now;
     }
 }
-
-void forgetFolderListing (const juce::File& folder)
-{
-    const std::lock_guard<std::mutex> lock (listingsLock);
-    for (auto& [key, listing] : listings())
-        if (key.first == folder.getFullPathName())
-            listing.stamp = {};
-}
 } // namespace qc

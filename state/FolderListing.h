@@ -12,9 +12,6 @@ namespace qc
 // The files listFilesInFolder gives for the folder and "*" + extension, without temporaries.
 juce::Array<juce::File> listUserFiles (const juce::File& folder, const juce::String& extension);
 
-// Makes the next listing of the folder read it again.
-void forgetFolderListing (const juce::File& folder);
-
 // What tells that a folder changed: its identity and its modification time, as finely as
 // the system gives it. A save takes it before it writes and hands it to listedFileWritten.
 struct FolderStamp

@@ -5,7 +5,6 @@
 #include "StateTestHelpers.h"
 
 #include "state/FileReplacement.h"
-#include "state/FolderListing.h"
 #include "state/PresetFileRules.h"
 #include "state/SaveTemporary.h"
 
@@ -346,8 +345,8 @@ TEST_F (SafeSaves, ASaveKilledHalfwayLeavesTheOldFileAndATemporaryNoListingShows
         EXPECT_EQ (temporary.exists(), hoursOld < 24);
     }
 
-    // A fresh listing (nothing known of the folder yet) removes old ones too; other hidden
-    // files and a link named like a temporary are not ours to remove.
+    // A listing read afresh (the folder changed) removes old ones too; other hidden files and
+    // a link named like a temporary are not ours to remove.
     const auto stale = presets().getChildFile (".KILLED.qcomb.abcdef.tmp");
     const auto notOurs = presets().getChildFile (".notes.txt");
     const auto linkLikeATemporary = presets().getChildFile (".X.qcomb.linked.tmp");
@@ -359,7 +358,6 @@ TEST_F (SafeSaves, ASaveKilledHalfwayLeavesTheOldFileAndATemporaryNoListingShows
     for (const auto& f : { stale, notOurs })
         ASSERT_EQ (::utimes (f.getFullPathName().toRawUTF8(), times), 0);
     ASSERT_EQ (::lutimes (linkLikeATemporary.getFullPathName().toRawUTF8(), times), 0);
-    qc::forgetFolderListing (presets());
     EXPECT_EQ (p.getUserPresetFiles().size(), 1);
     EXPECT_FALSE (stale.exists());
     EXPECT_TRUE (notOurs.existsAsFile());
