@@ -17,6 +17,10 @@ set(QC_SOURCES
   state/StrictXmlReader.cpp
   state/RegularFile.cpp
   state/FileReplacement.cpp
+  state/SaveResult.cpp
+  state/SaveTemporary.cpp
+  state/FolderListing.cpp
+  state/UserFileSave.cpp
   state/XmlText.cpp
   state/UndoSnapshot.cpp
   state/UndoHistory.cpp
@@ -78,6 +82,7 @@ list(APPEND QC_SOURCES
   editor/RefreshTexts.cpp
   editor/LaunchAnimation.cpp
   editor/PresetMenus.cpp
+  editor/SaveMessages.cpp
   editor/SliderDragGuard.cpp
   editor/QuorvelCombEditor.cpp
   editor/EditorWiring.cpp

@@ -1,5 +1,6 @@
 #include "editor/PresetMenus.h"
 #include "editor/QuorvelCombEditor.h"
+#include "editor/SaveMessages.h"
 #include "editor/UndoKeys.h"
 
 // Menus and dialogs answer later, on their own: every answer first checks that this editor
@@ -61,12 +62,31 @@ void QuorvelCombEditor::stepPreset (int direction)
         processorRef.loadPresetFile (files[target - factory.size()]);
 }
 
-juce::AlertWindow& QuorvelCombEditor::openNameDialog (const juce::String& title, const juce::String& message,
-                                                      const juce::String& proposal)
+juce::AlertWindow& QuorvelCombEditor::openDialog (const juce::String& title, const juce::String& message)
 {
     // Replacing a dialog deletes it; its late answer carries the old serial and is ignored.
     ++dialogSerial;
     pendingDialog = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::NoIcon, this);
+    return *pendingDialog;
+}
+
+void QuorvelCombEditor::enterDialog (std::function<void (int)> answer)
+{
+    const auto callback = [safe = juce::Component::SafePointer<QuorvelCombEditor> (this), serial = dialogSerial,
+                           answer = std::move (answer)] (int result)
+    {
+        if (safe == nullptr || serial != safe->dialogSerial || safe->pendingDialog == nullptr)
+            return;
+        safe->pendingDialog.reset();
+        answer (result);
+    };
+    pendingDialog->enterModalState (true, juce::ModalCallbackFunction::create (callback), false);
+}
+
+juce::AlertWindow& QuorvelCombEditor::openNameDialog (const juce::String& title, const juce::String& message,
+                                                      const juce::String& proposal)
+{
+    openDialog (title, message);
     pendingDialog->addTextEditor ("name", proposal, {}, false);
     pendingDialog->addButton ("SAVE", 1, juce::KeyPress (juce::KeyPress::returnKey));
     pendingDialog->addButton ("CANCEL", 0, juce::KeyPress (juce::KeyPress::escapeKey));
@@ -106,9 +126,11 @@ void QuorvelCombEditor::saveNameEntered (int result, int serial)
 {
     if (serial != dialogSerial || pendingDialog == nullptr)
         return;
-    if (result == 1)
-        processorRef.savePreset (pendingDialog->getTextEditorContents ("name"));
+    const auto typed = pendingDialog->getTextEditorContents ("name");
+    const auto title = pendingDialog->getName();
     pendingDialog.reset();
+    if (result == 1)
+        saveAndTell (-1, typed, title, qc::AnotherNameInFile::ask);
 }
 
 void QuorvelCombEditor::askSaveCombName()
@@ -136,9 +158,44 @@ void QuorvelCombEditor::saveCombNameEntered (int result, int serial, int comb)
 {
     if (serial != dialogSerial || pendingDialog == nullptr)
         return;
-    if (result == 1)
-        processorRef.saveCombFile (comb, pendingDialog->getTextEditorContents ("name"));
+    const auto typed = pendingDialog->getTextEditorContents ("name");
+    const auto title = pendingDialog->getName();
     pendingDialog.reset();
+    if (result == 1)
+        saveAndTell (comb, typed, title, qc::AnotherNameInFile::ask);
+}
+
+void QuorvelCombEditor::saveAndTell (int comb, const juce::String& typed, const juce::String& dialogTitle,
+                                     qc::AnotherNameInFile whenAnotherName)
+{
+    const auto result = comb < 0 ? processorRef.savePreset (typed, whenAnotherName)
+                                 : processorRef.saveCombFile (comb, typed, whenAnotherName);
+    if (result.outcome == qc::SaveOutcome::anotherNameInFile)
+        askReplace (result, comb, typed, dialogTitle);
+    else if (! result)
+        showSaveFailure (result, comb);
+}
+
+void QuorvelCombEditor::askReplace (const qc::SaveResult& result, int comb, const juce::String& typed,
+                                    const juce::String& dialogTitle)
+{
+    const auto kind = comb < 0 ? SaveMessages::Kind::preset : SaveMessages::Kind::comb;
+    auto& dialog = openDialog (dialogTitle, SaveMessages::replaceQuestion (result, kind));
+    dialog.addButton ("REPLACE", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    dialog.addButton ("CANCEL", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    enterDialog ([this, comb, typed, dialogTitle] (int answer)
+                 {
+                     if (answer == 1)
+                         saveAndTell (comb, typed, dialogTitle, qc::AnotherNameInFile::replace);
+                 });
+}
+
+void QuorvelCombEditor::showSaveFailure (const qc::SaveResult& result, int comb)
+{
+    const auto kind = comb < 0 ? SaveMessages::Kind::preset : SaveMessages::Kind::comb;
+    auto& dialog = openDialog (SaveMessages::failureTitle (kind), SaveMessages::failureText (result, kind));
+    dialog.addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+    enterDialog ([] (int) {});
 }
 
 void QuorvelCombEditor::showCombMenu()

@@ -110,8 +110,16 @@ private:
     void combMenuChosen (int itemId, const juce::Array<juce::File>& files, int comb);
     void saveNameEntered (int result, int serial);
     void saveCombNameEntered (int result, int serial, int comb);
+    juce::AlertWindow& openDialog (const juce::String& title, const juce::String& message);
     juce::AlertWindow& openNameDialog (const juce::String& title, const juce::String& message,
                                        const juce::String& proposal);
+    // Saves the preset (comb < 0) or the comb, then tells why it failed or asks before a
+    // file holding another name is replaced; dialogTitle is the name dialog's title.
+    void saveAndTell (int comb, const juce::String& typed, const juce::String& dialogTitle,
+                      qc::AnotherNameInFile whenAnotherName);
+    void showSaveFailure (const qc::SaveResult& result, int comb);
+    void askReplace (const qc::SaveResult& result, int comb, const juce::String& typed, const juce::String& dialogTitle);
+    void enterDialog (std::function<void (int)> answer);
     void focusNameField();
     static void nameDialogClosed (int result, QuorvelCombEditor* editor, int serial);
     static void combNameDialogClosed (int result, QuorvelCombEditor* editor, juce::Point<int> serialAndComb);

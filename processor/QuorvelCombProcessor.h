@@ -8,6 +8,7 @@
 #include "processor/CheckedStateRestore.h"
 #include "processor/CombParameterAccess.h"
 #include "processor/ParameterIds.h"
+#include "state/SaveResult.h"
 #include "state/UndoSnapshot.h"
 #include "state/VoicingBuffer.h"
 
@@ -176,12 +177,16 @@ public:
     juce::Array<juce::File> getUserPresetFiles() const;
     void loadFactoryPreset (int index);
     bool loadPresetFile (const juce::File& file);
-    bool savePreset (const juce::String& typedName);
+    // A save tells why it failed; a file holding a sound saved under another name that
+    // cleans to the same file name is replaced only with AnotherNameInFile::replace.
+    qc::SaveResult savePreset (const juce::String& typedName,
+                               qc::AnotherNameInFile whenAnotherName = qc::AnotherNameInFile::ask);
 
     // Comb files.
     juce::File getCombsFolder() const;  // not created by listing or loading
     juce::Array<juce::File> getCombFiles() const;
-    bool saveCombFile (int comb, const juce::String& typedName);
+    qc::SaveResult saveCombFile (int comb, const juce::String& typedName,
+                                 qc::AnotherNameInFile whenAnotherName = qc::AnotherNameInFile::ask);
     bool loadCombFile (int comb, const juce::File& file);
 
     // The generator: a new sound for comb 0..2 (a negative comb: the one shown) at the

@@ -1,12 +1,13 @@
 #include "state/CombFiles.h"
 
 #include "processor/QuorvelCombProcessor.h"
-#include "state/FileReplacement.h"
+#include "state/FolderListing.h"
 #include "state/PresetFileRules.h"
 #include "state/SideStateKeys.h"
 #include "state/SideStateWrite.h"
 #include "state/StrictXmlReader.h"
 #include "state/UndoTransaction.h"
+#include "state/UserFileSave.h"
 
 namespace keys = qc::sidestate;
 
@@ -67,19 +68,20 @@ juce::File QuorvelCombProcessor::getCombsFolder() const
 
 juce::Array<juce::File> QuorvelCombProcessor::getCombFiles() const
 {
-    return qc::listFilesInFolder (getCombsFolder(), "*" + combExtension);
+    return qc::listUserFiles (getCombsFolder(), combExtension);
 }
 
-bool QuorvelCombProcessor::saveCombFile (int comb, const juce::String& typedName)
+qc::SaveResult QuorvelCombProcessor::saveCombFile (int comb, const juce::String& typedName,
+                                                   qc::AnotherNameInFile whenAnotherName)
 {
     comb = juce::jlimit (0, combCount - 1, comb);
 
-    const auto name = qc::makeSaveName (typedName, combExtension);
-    if (name.isEmpty())
-        return false;
+    const auto plan = qc::planUserFileSave (getCombsFolder(), typedName, combExtension, whenAnotherName);
+    if (! plan.result)
+        return plan.result;
 
     juce::XmlElement xml (combRootTag);
-    xml.setAttribute ("name", name);
+    xml.setAttribute ("name", plan.result.name);
     xml.setAttribute ("version", combFileVersion);
 
     for (const auto& id : getCombFileParameterIds())
@@ -97,9 +99,7 @@ bool QuorvelCombProcessor::saveCombFile (int comb, const juce::String& typedName
         }
     }
 
-    const auto folder = getCombsFolder();
-    folder.createDirectory();
-    return qc::replaceFileWithXml (qc::fileInFolder (folder, name, combExtension), xml);
+    return qc::writeUserFile (plan, xml);
 }
 
 bool QuorvelCombProcessor::loadCombFile (int comb, const juce::File& file)

@@ -173,9 +173,11 @@ bool QuorvelCombProcessor::restoreStateInformation (const void* data, int sizeIn
 
         if (! hasPerCombDispersers)
             migrateSingleDisperser (setParameterFromState);
+
+        // A refused block restored nothing: the musician's undo steps still apply.
+        clearUndoHistory();
     }
 
-    clearUndoHistory();
     return restored;
 }
 

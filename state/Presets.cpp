@@ -1,12 +1,13 @@
 #include "processor/QuorvelCombProcessor.h"
 
 #include "state/FactoryPresets.h"
-#include "state/FileReplacement.h"
+#include "state/FolderListing.h"
 #include "state/PresetFileRules.h"
 #include "state/SideStateKeys.h"
 #include "state/SideStateWrite.h"
 #include "state/StrictXmlReader.h"
 #include "state/UndoTransaction.h"
+#include "state/UserFileSave.h"
 #include "state/VoicingText.h"
 #include "state/XmlText.h"
 
@@ -62,7 +63,7 @@ juce::StringArray QuorvelCombProcessor::getFactoryPresetNames() const
 
 juce::Array<juce::File> QuorvelCombProcessor::getUserPresetFiles() const
 {
-    return qc::listFilesInFolder (getPresetsFolder(), "*" + presetExtension);
+    return qc::listUserFiles (getPresetsFolder(), presetExtension);
 }
 
 void QuorvelCombProcessor::loadFactoryPreset (int index)
@@ -90,11 +91,13 @@ void QuorvelCombProcessor::loadFactoryPreset (int index)
     setPresetName (preset.name);
 }
 
-bool QuorvelCombProcessor::savePreset (const juce::String& typedName)
+qc::SaveResult QuorvelCombProcessor::savePreset (const juce::String& typedName, qc::AnotherNameInFile whenAnotherName)
 {
-    const auto name = qc::makeSaveName (typedName, presetExtension);
-    if (name.isEmpty())
-        return false;
+    const auto plan = qc::planUserFileSave (getPresetsFolder(), typedName, presetExtension, whenAnotherName);
+    if (! plan.result)
+        return plan.result;
+
+    const auto& name = plan.result.name;
 
     juce::XmlElement xml (presetRootTag);
     xml.setAttribute ("name", name);
@@ -107,16 +110,14 @@ bool QuorvelCombProcessor::savePreset (const juce::String& typedName)
         if (const auto text = qc::voicingToString (getVoicing (comb)); text.isNotEmpty())
             xml.setAttribute (keys::combKey (keys::voicing, comb), text);
 
-    const auto folder = getPresetsFolder();
-    folder.createDirectory();
-
-    if (! qc::replaceFileWithXml (qc::fileInFolder (folder, name, presetExtension), xml))
-        return false;
+    const auto result = qc::writeUserFile (plan, xml);
+    if (! result)
+        return result;
 
     beginUndoGesture ("save" + juce::String (++gestureCounter));
     setPresetName (name);
     endUndoGesture();
-    return true;
+    return result;
 }
 
 bool QuorvelCombProcessor::loadPresetFile (const juce::File& file)

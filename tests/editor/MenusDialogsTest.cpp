@@ -45,6 +45,71 @@ TEST_F (MenusAndDialogs, SaveWithCancelWritesNothingAndSaveWrites)
     EXPECT_EQ (processor->getPresetName(), "NIGHT SWELL");
 }
 
+// A save that fails says why in a dialog of its own; the name dialog does not just close.
+TEST_F (MenusAndDialogs, AFailedSaveShowsWhy)
+{
+    open();
+    auto& e = *editor;
+    ASSERT_TRUE (presetFolder().getChildFile ("NIGHT SWELL.qcomb").createDirectory());
+    ASSERT_TRUE (processor->getCombsFolder().getChildFile ("ROOM.comb").createDirectory());
+
+    struct Case { bool comb; const char* typed; const char* description; };
+    const Case cases[] = {
+        { false, "night swell", "PRESET NOT SAVED. A folder named \"NIGHT SWELL.qcomb\" is where the file would go." },
+        { true, "room", "COMB NOT SAVED. A folder named \"ROOM.comb\" is where the file would go." },
+        { false, "?:*", "PRESET NOT SAVED. The name is empty, or holds only characters a file name cannot hold." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        c.comb ? e.askSaveCombName() : e.askSaveName();
+        Access::pendingDialog (e)->getTextEditor ("name")->setText (c.typed);
+        answer (Access::pendingDialog (e), 1);
+
+        auto* message = Access::pendingDialog (e);
+        ASSERT_NE (message, nullptr);
+        EXPECT_TRUE (message->isCurrentlyModal());
+        EXPECT_EQ (message->getDescription(), c.description);
+        EXPECT_EQ (message->getNumButtons(), 1);
+        EXPECT_EQ (message->getTextEditor ("name"), nullptr);
+        answer (message, 0);
+        EXPECT_EQ (Access::pendingDialog (e), nullptr);
+    }
+    EXPECT_EQ (processor->getPresetName(), "INIT");
+    EXPECT_TRUE (presetFolder().getChildFile ("NIGHT SWELL.qcomb").isDirectory());
+}
+
+// Another name that cleans to the same file name: the musician is asked, CANCEL keeps the
+// file, REPLACE writes it.
+TEST_F (MenusAndDialogs, AnotherNameWithTheSameFileNameAsksBeforeReplacing)
+{
+    open();
+    auto& e = *editor;
+    ASSERT_TRUE (processor->savePreset ("f drone"));
+    const auto file = presetFolder().getChildFile ("F DRONE.qcomb");
+    const auto old = file.loadFileAsString();
+    setPlain (*processor, "freq", 321.0f);
+
+    for (const int replace : { 0, 1 })
+    {
+        SCOPED_TRACE (replace);
+        e.askSaveName();
+        Access::pendingDialog (e)->getTextEditor ("name")->setText ("F# DRONE");
+        answer (Access::pendingDialog (e), 1);
+
+        auto* question = Access::pendingDialog (e);
+        ASSERT_NE (question, nullptr);
+        EXPECT_EQ (question->getDescription(), "SAVE PRESET. A preset saved as F DRONE has the same file name. Replace it?");
+        EXPECT_EQ (question->getNumButtons(), 2);
+        EXPECT_EQ (file.loadFileAsString(), old);
+        answer (question, replace);
+        EXPECT_EQ (Access::pendingDialog (e), nullptr);
+    }
+    EXPECT_NE (file.loadFileAsString(), old);
+    EXPECT_EQ (processor->getPresetName(), "F DRONE");
+    EXPECT_EQ (processor->getUserPresetFiles().size(), 1);
+}
+
 TEST_F (MenusAndDialogs, TypingGoesStraightIntoTheNameField)
 {
     open();

@@ -1,4 +1,5 @@
 #include "editor/PresetMenus.h"
+#include "editor/SaveMessages.h"
 #include "editor/UndoKeys.h"
 
 #include <gtest/gtest.h>
@@ -186,3 +187,33 @@ TEST (UndoKeys, KeyTable)
         EXPECT_EQ (undoKeyAction (c.key), c.action) << c.key.getTextDescription();
 }
 } // namespace
+
+// Every failure has its own short reason, and neither a save nor the question is shown as one.
+TEST (SaveMessages, EachFailureSaysWhy)
+{
+    using O = qc::SaveOutcome;
+    using SaveMessages::Kind;
+    struct Case { O outcome; Kind kind; const char* text; };
+    const Case cases[] = {
+        { O::emptyName, Kind::preset, "The name is empty, or holds only characters a file name cannot hold." },
+        { O::folderInTheWay, Kind::preset, "A folder named \"PAD.qcomb\" is where the file would go." },
+        { O::folderInTheWay, Kind::comb, "A folder named \"PAD.comb\" is where the file would go." },
+        { O::readOnlyFile, Kind::comb, "The file \"PAD.comb\" is read-only." },
+        { O::readOnlyFolder, Kind::preset, "The folder is read-only." },
+        { O::diskFull, Kind::preset, "The disk is full." },
+        { O::nameTooLong, Kind::comb, "The name is too long for this folder." },
+        { O::nameNotAllowed, Kind::preset, "The name is not allowed in this folder." },
+        { O::writeFailed, Kind::preset, "The file could not be written." },
+        { O::saved, Kind::preset, "" },
+        { O::anotherNameInFile, Kind::preset, "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        EXPECT_EQ (SaveMessages::failureText ({ c.outcome, "PAD", {} }, c.kind), c.text);
+    }
+    EXPECT_EQ (SaveMessages::failureTitle (Kind::preset), "PRESET NOT SAVED");
+    EXPECT_EQ (SaveMessages::failureTitle (Kind::comb), "COMB NOT SAVED");
+    EXPECT_EQ (SaveMessages::replaceQuestion ({ O::anotherNameInFile, "F DRONE", "F DRONE" }, Kind::comb),
+               "A comb saved as F DRONE has the same file name. Replace it?");
+}

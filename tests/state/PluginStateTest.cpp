@@ -130,7 +130,8 @@ TEST (PluginState, SaveThenRestoreGivesBackEveryParameterAndSideStateKey)
     }
 }
 
-TEST (PluginState, UnreadableBlocksChangeNothingButClearBothStacks)
+// A block that restores nothing leaves the musician's undo and redo steps as they were.
+TEST (PluginState, UnreadableBlocksChangeNothingAndKeepTheUndoHistory)
 {
     juce::XmlElement wrongRoot ("SomethingElse");
     addParam (wrongRoot, "freq", "440");
@@ -167,9 +168,16 @@ TEST (PluginState, UnreadableBlocksChangeNothingButClearBothStacks)
 
         EXPECT_EQ (parameterValues (p), values);
         EXPECT_EQ (uiProperties (p), ui);
-        EXPECT_FALSE (p.canUndo());
-        EXPECT_FALSE (p.canRedo());
         EXPECT_EQ (p.lfoTableVersion.load(), versionBefore + 3);
+
+        // The steps are the ones made before: redo locks "damping" again, two undos unlock both.
+        ASSERT_TRUE (p.canUndo());
+        ASSERT_TRUE (p.redo());
+        EXPECT_TRUE (p.isLocked ("damping"));
+        ASSERT_TRUE (p.undo());
+        ASSERT_TRUE (p.undo());
+        EXPECT_FALSE (p.isLocked ("drift"));
+        EXPECT_FALSE (p.isLocked ("damping"));
     }
 }
 

@@ -64,6 +64,40 @@ TEST (PresetFileRules, SaveNamesAreCleanedAndStayInsideTheFolder)
     EXPECT_FALSE (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("ESCAPE.qcomb").exists());
 }
 
+// Names legal on every platform we ship: Windows opens a device for its reserved names
+// whatever extension follows, and no file name holds control characters there.
+TEST (PresetFileRules, ReservedDeviceNamesGetASuffixAndControlCharactersGo)
+{
+    struct Case { juce::String typed, expected; };
+    const Case cases[] = {
+        { "con", "CON_" },
+        { "Con.txt", "CON_.TXT" },
+        { "nul ", "NUL_" },
+        { "aux .b", "AUX_ .B" },
+        { "prn", "PRN_" },
+        { "com1", "COM1_" },
+        { "LPT9.x.y", "LPT9_.X.Y" },
+        { "c:on", "CON_" },
+        { "conin$", "CONIN$_" },
+        { juce::String::fromUTF8 ("com\xc2\xb9"), juce::String::fromUTF8 ("COM\xc2\xb9_") },
+        { "com0", "COM0" },
+        { "com10", "COM10" },
+        { "console", "CONSOLE" },
+        { "icon", "ICON" },
+        { "my con", "MY CON" },
+        { "tab\there", "TABHERE" },
+        { "line\nbreak\r", "LINEBREAK" },
+        { juce::String::fromUTF8 ("del\x7f c1\xc2\x85"), "DEL C1" },
+        { "\t\t", "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        EXPECT_EQ (qc::makeSaveName (c.typed, ".qcomb"), c.expected);
+        EXPECT_EQ (qc::makeSaveName (c.typed, ".comb"), c.expected);
+    }
+}
+
 TEST (PresetFileRules, LongMultibyteNamesAreShortenedToFitTheFileSystem)
 {
     const auto folder = makeScratchFolder ("long");

@@ -109,7 +109,7 @@ TEST_F (PresetsTest, SaveCleansTheNameAndWritesInsideTheFolder)
         p.setPresetName ("BEFORE");
         const int filesBefore = p.getUserPresetFiles().size();
 
-        EXPECT_EQ (p.savePreset (c.typed), c.saved);
+        EXPECT_EQ ((bool) p.savePreset (c.typed), c.saved);
 
         if (c.saved)
         {
@@ -134,6 +134,63 @@ TEST_F (PresetsTest, SaveCleansTheNameAndWritesInsideTheFolder)
     EXPECT_TRUE (longName.startsWith (saved));
     EXPECT_LT (saved.length(), 128);
     EXPECT_TRUE (juce::File (folder.getFullPathName() + "/" + saved + ".qcomb").existsAsFile());
+}
+
+// Two names that clean to one file name are two presets: the second save asks before it
+// replaces the first. The same name (in any letter case) replaces without asking.
+TEST_F (PresetsTest, AnotherNameWithTheSameFileNameIsReplacedOnlyWhenAllowed)
+{
+    struct Case { const char* first; const char* second; bool asks; const char* fileName; };
+    const Case cases[] = {
+        { "F DRONE", "F# DRONE", true, "F DRONE" },
+        { "F# DRONE", "f drone", false, "F DRONE" },  // the file holds the name "F DRONE"
+        { "PAD 12", "Pad 1/2", true, "PAD 12" },
+        { "con", "c:on", true, "CON_" },
+        { "night", " Night ", false, "NIGHT" },
+        { "con", "CON", false, "CON_" },
+        { "tab\there", "tabhere", false, "TABHERE" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.first) + " then " + c.second);
+        folder.deleteRecursively();
+        setPlain (p, "freq", 100.0f);
+        ASSERT_TRUE (p.savePreset (c.first));
+        ASSERT_TRUE (p.saveCombFile (0, c.first));
+        const auto presetFile = folder.getChildFile (juce::String (c.fileName) + ".qcomb");
+        const auto combFile = p.getCombsFolder().getChildFile (juce::String (c.fileName) + ".comb");
+        const auto oldPreset = presetFile.loadFileAsString();
+        const auto oldComb = combFile.loadFileAsString();
+        const auto storedName = p.getPresetName();
+        p.clearUndoHistory();
+        setPlain (p, "freq", 200.0f);
+
+        const auto preset = p.savePreset (c.second);
+        const auto comb = p.saveCombFile (0, c.second);
+        if (c.asks)
+        {
+            EXPECT_EQ (preset.outcome, qc::SaveOutcome::anotherNameInFile);
+            EXPECT_EQ (comb.outcome, qc::SaveOutcome::anotherNameInFile);
+            EXPECT_EQ (preset.storedName, storedName);
+            EXPECT_EQ (presetFile.loadFileAsString(), oldPreset);
+            EXPECT_EQ (combFile.loadFileAsString(), oldComb);
+            EXPECT_EQ (p.getPresetName(), storedName);
+            EXPECT_FALSE (p.canUndo());
+
+            EXPECT_TRUE (p.savePreset (c.second, qc::AnotherNameInFile::replace));
+            EXPECT_TRUE (p.saveCombFile (0, c.second, qc::AnotherNameInFile::replace));
+        }
+        else
+        {
+            EXPECT_TRUE (preset);
+            EXPECT_TRUE (comb);
+        }
+        EXPECT_NE (presetFile.loadFileAsString(), oldPreset);
+        EXPECT_NE (combFile.loadFileAsString(), oldComb);
+        EXPECT_EQ (p.getPresetName(), c.fileName);
+        EXPECT_EQ (p.getUserPresetFiles().size(), 1);
+        EXPECT_EQ (p.getCombFiles().size(), 1);
+    }
 }
 
 TEST_F (PresetsTest, SavedFileHoldsNameVersionTheSeventyFiveValuesAndDrawnVoicings)

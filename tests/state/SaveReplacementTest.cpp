@@ -3,8 +3,9 @@
 // that as done destroyed the file it replaced.
 //
 // FullDisk runs on a small tmpfs that tests/state/full-disk.sh mounts in a private mount
-// namespace (it needs root; elsewhere it is skipped). SaveReplacement makes the same short
-// writes with a file-size limit, which needs no privileges.
+// namespace (it needs root; elsewhere it is skipped), and on a read-only one beside it.
+// SaveReplacement makes the same short writes with a file-size limit, which needs no
+// privileges.
 
 #include "StateTestHelpers.h"
 
@@ -66,8 +67,8 @@ void expectFailedSavesKeepTheOldFiles (QuorvelCombProcessor& p, const std::funct
     p.clearUndoHistory();
 
     fillDisk();
-    EXPECT_FALSE (p.saveCombFile (1, "keep"));
-    EXPECT_FALSE (p.saveCombFile (1, "new"));
+    EXPECT_EQ (p.saveCombFile (1, "keep").outcome, qc::SaveOutcome::diskFull);
+    EXPECT_EQ (p.saveCombFile (1, "new").outcome, qc::SaveOutcome::diskFull);
     p.savePreset ("keep"); // would write the same bytes again
     for (int i = 0; i < 40; ++i) // a preset is small: fill whatever room is left
         p.savePreset ("filler " + juce::String (i));
@@ -151,6 +152,24 @@ TEST (FullDisk, AFailedSaveKeepsTheOldFiles)
     };
     const auto freeDisk = [&] { ASSERT_EQ (::unlink (filler.toRawUTF8()), 0); };
     expectFailedSavesKeepTheOldFiles (p, fillDisk, freeDisk);
+}
+
+TEST (FullDisk, ASaveOnAReadOnlyDiskSaysSo)
+{
+    const char* mount = std::getenv ("QC_READ_ONLY_FOLDER");
+    if (mount == nullptr || *mount == 0)
+        GTEST_SKIP() << "no read-only file system mounted (tests/state/full-disk.sh does it as root)";
+
+    const auto home = homeFolder();
+    ASSERT_EQ (::setenv ("HOME", mount, 1), 0);
+    const juce::ScopeGuard restoreHome { [&] { ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1); } };
+
+    QuorvelCombProcessor p;
+    p.setPresetName ("BEFORE");
+    EXPECT_EQ (p.savePreset ("any").outcome, qc::SaveOutcome::readOnlyFolder);
+    EXPECT_EQ (p.saveCombFile (0, "any").outcome, qc::SaveOutcome::readOnlyFolder);
+    EXPECT_EQ (p.getPresetName(), "BEFORE");
+    EXPECT_FALSE (p.getPresetsFolder().exists());
 }
 #endif
 

@@ -98,8 +98,8 @@ TEST_F (UserFiles, NamesWithCharactersXmlCannotCarryAreSavedAndReadBack)
     {
         SCOPED_TRACE (c.label);
         const bool expectSaved = c.saved.isNotEmpty();
-        ASSERT_EQ (p.savePreset (c.typed), expectSaved);
-        ASSERT_EQ (p.saveCombFile (1, c.typed), expectSaved);
+        ASSERT_EQ ((bool) p.savePreset (c.typed), expectSaved);
+        ASSERT_EQ ((bool) p.saveCombFile (1, c.typed), expectSaved);
         if (! expectSaved)
             continue;
 
