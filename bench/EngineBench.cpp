@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #if defined(__GLIBC__)
@@ -131,10 +132,20 @@ namespace
         }
     }
 
-    // The first three seconds after prepare at maximum load, while the voices
-    // write into pages of their lines for the first time.
-    void maximumLoadFromPrepare (benchmark::State& state)
+    // The first three seconds after a host opens a session, at maximum load: a
+    // new engine, its prepare, then 64-sample blocks timed one by one against
+    // their real-time budget, while the voices write every page of their lines
+    // for the first time. Argument: the sample rate. Each run takes a fresh
+    // engine; the one before is freed a few seconds earlier, so its pages have
+    // gone back to the system (on a virtual machine, to its host) as for a
+    // host's first instance.
+    // Counters: the slowest block over its budget and the most blocks over
+    // budget in one run (both the worst of the runs), the median wall time of
+    // the new engine, its prepare and its first block, and the CPU time of the
+    // three seconds as a share of one core.
+    void firstSecondsAfterPrepare (benchmark::State& state)
     {
+        const auto rate = (double) state.range (0);
         const BlockParameters params = maximumLoad();
         std::vector<float> noise (subBlock);
         uint32_t seed = 1;
@@ -144,23 +155,47 @@ namespace
             x = 0.25f * ((float) (seed >> 8) / 8388608.0f - 1.0f);
         }
 
-        double cpuSeconds = 0.0;
-        const int blocks = 3 * (int) sampleRate / subBlock;
+        using Clock = std::chrono::steady_clock;
+        const double budget = subBlock / rate;
+        const int blocks = 3 * (int) rate / subBlock;
+        double worstRatio = 0.0, cpuSeconds = 0.0;
+        int mostOver = 0;
+        std::vector<double> openings;
         for (auto _ : state)
         {
+            state.PauseTiming();
+            std::this_thread::sleep_for (std::chrono::seconds (3));
+            state.ResumeTiming();
+
+            const auto opened = Clock::now();
+            const double cpuStart = threadCpuSeconds();
             auto engine = std::make_unique<DspEngine>();
-            engine->prepare (sampleRate, widestSimdLevel());
+            engine->prepare (rate, widestSimdLevel());
             float left[subBlock], right[subBlock];
-            const double start = threadCpuSeconds();
+            int over = 0;
+            auto blockStart = Clock::now(); // the first block counts from the end of prepare
             for (int b = 0; b < blocks; ++b)
             {
                 std::copy (noise.begin(), noise.end(), left);
                 std::copy (noise.begin(), noise.end(), right);
                 engine->process (left, right, subBlock, params);
+                const auto blockEnd = Clock::now();
+                if (b == 0)
+                    openings.push_back (std::chrono::duration<double> (blockEnd - opened).count());
+                const double ratio = std::chrono::duration<double> (blockEnd - blockStart).count() / budget;
+                worstRatio = std::max (worstRatio, ratio);
+                over += ratio > 1.0 ? 1 : 0;
+                blockStart = blockEnd;
             }
-            cpuSeconds += threadCpuSeconds() - start;
+            cpuSeconds += threadCpuSeconds() - cpuStart;
+            mostOver = std::max (mostOver, over);
             benchmark::DoNotOptimize (left);
         }
+
+        std::sort (openings.begin(), openings.end());
+        state.counters["worst_x_budget"] = worstRatio;
+        state.counters["blocks_over"] = mostOver;
+        state.counters["prepare_ms"] = openings.empty() ? 0.0 : 1000.0 * openings[openings.size() / 2];
         state.counters["core_percent"] = 100.0 * cpuSeconds / (3.0 * (double) state.iterations());
     }
 
@@ -216,7 +251,7 @@ BENCHMARK (modulatedLoadState)->ArgName ("simd")->Arg (-1)->Unit (benchmark::kMi
 BENCHMARK (disperserAlone)->ArgNames ({ "simd", "block" })->ArgsProduct ({ { -1, 0, 1, 2 }, { 64, 16 } })->Unit (benchmark::kMillisecond);
 
 BENCHMARK (maximumLoadBlocksOf16)->ArgName ("simd")->Arg (-1)->Unit (benchmark::kMillisecond);
-BENCHMARK (maximumLoadFromPrepare)->Unit (benchmark::kMillisecond);
+BENCHMARK (firstSecondsAfterPrepare)->ArgName ("rate")->Arg (48000)->Arg (192000)->Iterations (5)->Unit (benchmark::kMillisecond);
 BENCHMARK (prepareAndFirstBlock)->ArgName ("rate")->Arg (48000)->Arg (96000)->Arg (192000)->UseManualTime()->Unit (benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
