@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -132,22 +133,39 @@ namespace
         }
     }
 
-    // The first three seconds after a host opens a session, at maximum load: a
-    // new engine, its prepare, then 64-sample blocks timed one by one against
-    // their real-time budget, while the voices write every page of their lines
-    // for the first time. Argument: the sample rate. Each run takes a fresh
-    // engine; the one before is freed a few seconds earlier, so its pages have
-    // gone back to the system (on a virtual machine, to its host) as for a
-    // host's first instance.
-    // Counters: the slowest block over its budget and the most blocks over
-    // budget in one run (both the worst of the runs), the median wall time of
-    // the new engine, its prepare and its first block, and the CPU time of the
-    // three seconds as a share of one core.
-    void firstSecondsAfterPrepare (benchmark::State& state)
+    // How the blocks of one stretch of audio kept to their real-time budget.
+    struct BudgetSpan
     {
-        const auto rate = (double) state.range (0);
-        const BlockParameters params = maximumLoad();
-        std::vector<float> noise (subBlock);
+        double worst = 0.0; // slowest block / budget
+        int over = 0;       // blocks over budget
+    };
+
+    // Each count's median over the runs, and its largest (`_max`).
+    void reportSpans (benchmark::State& state, const std::vector<BudgetSpan>& runs, const std::string& prefix)
+    {
+        auto counter = [&] (auto field, const std::string& name)
+        {
+            std::vector<double> values;
+            for (const auto& run : runs)
+                values.push_back ((double) (run.*field));
+            std::sort (values.begin(), values.end());
+            state.counters[prefix + name] = values[values.size() / 2];
+            state.counters[prefix + name + "_max"] = values.back();
+        };
+        if (runs.empty())
+            return;
+        counter (&BudgetSpan::worst, "worst_x_budget");
+        counter (&BudgetSpan::over, "blocks_over");
+    }
+
+    // Three seconds of maximum load on stereo noise in 64-sample blocks, each
+    // block timed against its budget, the first one from `start`; `firstDone`
+    // (when given) receives the end of the first block.
+    BudgetSpan threeSecondsAgainstBudget (DspEngine& engine, double rate, std::chrono::steady_clock::time_point start,
+                                          std::chrono::steady_clock::time_point* firstDone = nullptr)
+    {
+        static const BlockParameters params = maximumLoad();
+        float noise[subBlock];
         uint32_t seed = 1;
         for (auto& x : noise)
         {
@@ -155,12 +173,46 @@ namespace
             x = 0.25f * ((float) (seed >> 8) / 8388608.0f - 1.0f);
         }
 
-        using Clock = std::chrono::steady_clock;
         const double budget = subBlock / rate;
-        const int blocks = 3 * (int) rate / subBlock;
-        double worstRatio = 0.0, cpuSeconds = 0.0;
-        int mostOver = 0;
+        BudgetSpan span;
+        float left[subBlock], right[subBlock];
+        for (int b = 0; b < 3 * (int) rate / subBlock; ++b)
+        {
+            std::copy (noise, noise + subBlock, left);
+            std::copy (noise, noise + subBlock, right);
+            engine.process (left, right, subBlock, params);
+            const auto end = std::chrono::steady_clock::now();
+            if (b == 0 && firstDone != nullptr)
+                *firstDone = end;
+            const double ratio = std::chrono::duration<double> (end - start).count() / budget;
+            span.worst = std::max (span.worst, ratio);
+            span.over += ratio > 1.0 ? 1 : 0;
+            start = end;
+        }
+        benchmark::DoNotOptimize (left);
+        return span;
+    }
+
+    // The first three seconds after a host opens a session, at maximum load: a
+    // new engine, its prepare, then 64-sample blocks timed one by one against
+    // their real-time budget, while the voices write every page of their lines
+    // for the first time. Argument: the sample rate. Each run takes a fresh
+    // engine; the one before is freed a few seconds earlier, so its pages have
+    // gone back to the system (on a virtual machine, to its host) as for a
+    // host's first instance.
+    // Counters: per run the slowest block over its budget and the blocks over
+    // budget (median and largest of the runs); the median wall time of the new
+    // engine, its prepare and its first block; the CPU time of the three
+    // seconds as a share of one core. The same counts for the next three
+    // seconds of the same engine, whose pages are all in place by then, show
+    // what the machine's own scatter adds (`steady_`).
+    void firstSecondsAfterPrepare (benchmark::State& state)
+    {
+        using Clock = std::chrono::steady_clock;
+        const auto rate = (double) state.range (0);
+        std::vector<BudgetSpan> firstRuns, steadyRuns;
         std::vector<double> openings;
+        double cpuSeconds = 0.0;
         for (auto _ : state)
         {
             state.PauseTiming();
@@ -171,30 +223,19 @@ namespace
             const double cpuStart = threadCpuSeconds();
             auto engine = std::make_unique<DspEngine>();
             engine->prepare (rate, widestSimdLevel());
-            float left[subBlock], right[subBlock];
-            int over = 0;
-            auto blockStart = Clock::now(); // the first block counts from the end of prepare
-            for (int b = 0; b < blocks; ++b)
-            {
-                std::copy (noise.begin(), noise.end(), left);
-                std::copy (noise.begin(), noise.end(), right);
-                engine->process (left, right, subBlock, params);
-                const auto blockEnd = Clock::now();
-                if (b == 0)
-                    openings.push_back (std::chrono::duration<double> (blockEnd - opened).count());
-                const double ratio = std::chrono::duration<double> (blockEnd - blockStart).count() / budget;
-                worstRatio = std::max (worstRatio, ratio);
-                over += ratio > 1.0 ? 1 : 0;
-                blockStart = blockEnd;
-            }
+            Clock::time_point firstDone;
+            firstRuns.push_back (threeSecondsAgainstBudget (*engine, rate, Clock::now(), &firstDone));
             cpuSeconds += threadCpuSeconds() - cpuStart;
-            mostOver = std::max (mostOver, over);
-            benchmark::DoNotOptimize (left);
+            openings.push_back (std::chrono::duration<double> (firstDone - opened).count());
+
+            state.PauseTiming();
+            steadyRuns.push_back (threeSecondsAgainstBudget (*engine, rate, Clock::now()));
+            state.ResumeTiming();
         }
 
+        reportSpans (state, firstRuns, "");
+        reportSpans (state, steadyRuns, "steady_");
         std::sort (openings.begin(), openings.end());
-        state.counters["worst_x_budget"] = worstRatio;
-        state.counters["blocks_over"] = mostOver;
         state.counters["prepare_ms"] = openings.empty() ? 0.0 : 1000.0 * openings[openings.size() / 2];
         state.counters["core_percent"] = 100.0 * cpuSeconds / (3.0 * (double) state.iterations());
     }
