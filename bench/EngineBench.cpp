@@ -136,8 +136,9 @@ namespace
     // How the blocks of one stretch of audio kept to their real-time budget.
     struct BudgetSpan
     {
-        double worst = 0.0; // slowest block / budget
-        int over = 0;       // blocks over budget
+        double worst = 0.0;      // slowest block / budget
+        int over = 0;            // blocks over budget
+        double firstBlock = 0.0; // the first block / budget
     };
 
     // Each count's median over the runs, and its largest (`_max`).
@@ -156,6 +157,7 @@ namespace
             return;
         counter (&BudgetSpan::worst, "worst_x_budget");
         counter (&BudgetSpan::over, "blocks_over");
+        counter (&BudgetSpan::firstBlock, "first_block_x_budget");
     }
 
     // Three seconds of maximum load on stereo noise in 64-sample blocks, each
@@ -185,6 +187,8 @@ namespace
             if (b == 0 && firstDone != nullptr)
                 *firstDone = end;
             const double ratio = std::chrono::duration<double> (end - start).count() / budget;
+            if (b == 0)
+                span.firstBlock = ratio;
             span.worst = std::max (span.worst, ratio);
             span.over += ratio > 1.0 ? 1 : 0;
             start = end;
@@ -200,12 +204,13 @@ namespace
     // engine; the one before is freed a few seconds earlier, so its pages have
     // gone back to the system (on a virtual machine, to its host) as for a
     // host's first instance.
-    // Counters: per run the slowest block over its budget and the blocks over
-    // budget (median and largest of the runs); the median wall time of the new
-    // engine, its prepare and its first block; the CPU time of the three
-    // seconds as a share of one core. The same counts for the next three
-    // seconds of the same engine, whose pages are all in place by then, show
-    // what the machine's own scatter adds (`steady_`).
+    // Counters: per run the slowest block over its budget, the blocks over
+    // budget and the first block (which works out every voice's tuning) over
+    // its budget, each the median and the largest of the runs; the median wall
+    // time of the new engine, its prepare and its first block; the CPU time of
+    // the three seconds as a share of one core. The same counts for the next
+    // three seconds of the same engine, whose pages are all in place by then,
+    // show what the machine's own scatter adds (`steady_`).
     void firstSecondsAfterPrepare (benchmark::State& state)
     {
         using Clock = std::chrono::steady_clock;
