@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 #if defined(__GLIBC__)
@@ -131,12 +133,41 @@ namespace
         }
     }
 
-    // The first three seconds after prepare at maximum load, while the voices
-    // write into pages of their lines for the first time.
-    void maximumLoadFromPrepare (benchmark::State& state)
+    // How the blocks of one stretch of audio kept to their real-time budget.
+    struct BudgetSpan
     {
-        const BlockParameters params = maximumLoad();
-        std::vector<float> noise (subBlock);
+        double worst = 0.0;      // slowest block / budget
+        int over = 0;            // blocks over budget
+        double firstBlock = 0.0; // the first block / budget
+    };
+
+    // Each count's median over the runs, and its largest (`_max`).
+    void reportSpans (benchmark::State& state, const std::vector<BudgetSpan>& runs, const std::string& prefix)
+    {
+        auto counter = [&] (auto field, const std::string& name)
+        {
+            std::vector<double> values;
+            for (const auto& run : runs)
+                values.push_back ((double) (run.*field));
+            std::sort (values.begin(), values.end());
+            state.counters[prefix + name] = values[values.size() / 2];
+            state.counters[prefix + name + "_max"] = values.back();
+        };
+        if (runs.empty())
+            return;
+        counter (&BudgetSpan::worst, "worst_x_budget");
+        counter (&BudgetSpan::over, "blocks_over");
+        counter (&BudgetSpan::firstBlock, "first_block_x_budget");
+    }
+
+    // Three seconds of maximum load on stereo noise in 64-sample blocks, each
+    // block timed against its budget, the first one from `start`; `firstDone`
+    // (when given) receives the end of the first block.
+    BudgetSpan threeSecondsAgainstBudget (DspEngine& engine, double rate, std::chrono::steady_clock::time_point start,
+                                          std::chrono::steady_clock::time_point* firstDone = nullptr)
+    {
+        static const BlockParameters params = maximumLoad();
+        float noise[subBlock];
         uint32_t seed = 1;
         for (auto& x : noise)
         {
@@ -144,23 +175,73 @@ namespace
             x = 0.25f * ((float) (seed >> 8) / 8388608.0f - 1.0f);
         }
 
+        const double budget = subBlock / rate;
+        BudgetSpan span;
+        float left[subBlock], right[subBlock];
+        for (int b = 0; b < 3 * (int) rate / subBlock; ++b)
+        {
+            std::copy (noise, noise + subBlock, left);
+            std::copy (noise, noise + subBlock, right);
+            engine.process (left, right, subBlock, params);
+            const auto end = std::chrono::steady_clock::now();
+            if (b == 0 && firstDone != nullptr)
+                *firstDone = end;
+            const double ratio = std::chrono::duration<double> (end - start).count() / budget;
+            if (b == 0)
+                span.firstBlock = ratio;
+            span.worst = std::max (span.worst, ratio);
+            span.over += ratio > 1.0 ? 1 : 0;
+            start = end;
+        }
+        benchmark::DoNotOptimize (left);
+        return span;
+    }
+
+    // The first three seconds after a host opens a session, at maximum load: a
+    // new engine, its prepare, then 64-sample blocks timed one by one against
+    // their real-time budget, while the voices write every page of their lines
+    // for the first time. Argument: the sample rate. Each run takes a fresh
+    // engine; the one before is freed a few seconds earlier, so its pages have
+    // gone back to the system (on a virtual machine, to its host) as for a
+    // host's first instance.
+    // Counters: per run the slowest block over its budget, the blocks over
+    // budget and the first block (which works out every voice's tuning) over
+    // its budget, each the median and the largest of the runs; the median wall
+    // time of the new engine, its prepare and its first block; the CPU time of
+    // the three seconds as a share of one core. The same counts for the next
+    // three seconds of the same engine, whose pages are all in place by then,
+    // show what the machine's own scatter adds (`steady_`).
+    void firstSecondsAfterPrepare (benchmark::State& state)
+    {
+        using Clock = std::chrono::steady_clock;
+        const auto rate = (double) state.range (0);
+        std::vector<BudgetSpan> firstRuns, steadyRuns;
+        std::vector<double> openings;
         double cpuSeconds = 0.0;
-        const int blocks = 3 * (int) sampleRate / subBlock;
         for (auto _ : state)
         {
+            state.PauseTiming();
+            std::this_thread::sleep_for (std::chrono::seconds (3));
+            state.ResumeTiming();
+
+            const auto opened = Clock::now();
+            const double cpuStart = threadCpuSeconds();
             auto engine = std::make_unique<DspEngine>();
-            engine->prepare (sampleRate, widestSimdLevel());
-            float left[subBlock], right[subBlock];
-            const double start = threadCpuSeconds();
-            for (int b = 0; b < blocks; ++b)
-            {
-                std::copy (noise.begin(), noise.end(), left);
-                std::copy (noise.begin(), noise.end(), right);
-                engine->process (left, right, subBlock, params);
-            }
-            cpuSeconds += threadCpuSeconds() - start;
-            benchmark::DoNotOptimize (left);
+            engine->prepare (rate, widestSimdLevel());
+            Clock::time_point firstDone;
+            firstRuns.push_back (threeSecondsAgainstBudget (*engine, rate, Clock::now(), &firstDone));
+            cpuSeconds += threadCpuSeconds() - cpuStart;
+            openings.push_back (std::chrono::duration<double> (firstDone - opened).count());
+
+            state.PauseTiming();
+            steadyRuns.push_back (threeSecondsAgainstBudget (*engine, rate, Clock::now()));
+            state.ResumeTiming();
         }
+
+        reportSpans (state, firstRuns, "");
+        reportSpans (state, steadyRuns, "steady_");
+        std::sort (openings.begin(), openings.end());
+        state.counters["prepare_ms"] = openings.empty() ? 0.0 : 1000.0 * openings[openings.size() / 2];
         state.counters["core_percent"] = 100.0 * cpuSeconds / (3.0 * (double) state.iterations());
     }
 
@@ -216,7 +297,7 @@ BENCHMARK (modulatedLoadState)->ArgName ("simd")->Arg (-1)->Unit (benchmark::kMi
 BENCHMARK (disperserAlone)->ArgNames ({ "simd", "block" })->ArgsProduct ({ { -1, 0, 1, 2 }, { 64, 16 } })->Unit (benchmark::kMillisecond);
 
 BENCHMARK (maximumLoadBlocksOf16)->ArgName ("simd")->Arg (-1)->Unit (benchmark::kMillisecond);
-BENCHMARK (maximumLoadFromPrepare)->Unit (benchmark::kMillisecond);
+BENCHMARK (firstSecondsAfterPrepare)->ArgName ("rate")->Arg (48000)->Arg (192000)->Iterations (5)->Unit (benchmark::kMillisecond);
 BENCHMARK (prepareAndFirstBlock)->ArgName ("rate")->Arg (48000)->Arg (96000)->Arg (192000)->UseManualTime()->Unit (benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

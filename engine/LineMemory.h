@@ -2,8 +2,10 @@
 
 #include <cstddef>
 
-// One block of floats for delay lines, its pages mapped in when it is made so
-// that the audio thread never waits for the system to supply a page. What it
+// One block of floats for delay lines. Every page of it is written once when
+// it is made (and again on every resize), on the caller's thread, so that the
+// audio thread never waits for the system to supply a page: on a virtual
+// machine even a page the kernel has mapped traps on its first write. What it
 // holds at first is unspecified: users never read what they did not write.
 // A new size gives the old block back to the system first.
 class LineMemory
@@ -22,6 +24,8 @@ public:
     size_t size() const noexcept { return floats; }
 
 private:
+    void allocate (size_t newFloats);
+    void touchEveryPage() noexcept;
     void release() noexcept;
 
     float* block = nullptr;

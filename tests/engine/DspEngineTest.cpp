@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -536,5 +537,92 @@ TEST (DspEngine, MemoryFollowsTheSampleRate)
     EXPECT_LE (bytesHeldAfter ({ 48000.0, 96000.0, 44100.0, 192000.0 }), 1.1 * fresh192);
 #else
     GTEST_SKIP() << "reads the resident size from /proc";
+#endif
+}
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <thread>
+
+namespace
+{
+    long pageFaultsOfThisThread()
+    {
+        rusage usage {};
+        getrusage (RUSAGE_THREAD, &usage);
+        return usage.ru_minflt + usage.ru_majflt;
+    }
+
+    // The audio thread's stack is the host's: in place before the count starts.
+    __attribute__ ((noinline)) void writeStack()
+    {
+        volatile char pad[256 * 1024];
+        for (size_t at = 0; at < sizeof (pad); at += 4096)
+            pad[at] = 0;
+    }
+
+    // Page faults a thread of its own takes while it runs `seconds` of stereo
+    // noise through `engine` in 64-sample blocks, as a host's audio thread.
+    long pageFaultsOfAudioThread (DspEngine& engine, double rate, double seconds, const BlockParameters& p)
+    {
+        const auto input = noise (64, 0.25f);
+        long faults = -1;
+        std::thread audio ([&]
+        {
+            writeStack();
+            float left[64], right[64];
+            const long before = pageFaultsOfThisThread();
+            for (int b = 0; b < (int) (seconds * rate / 64.0); ++b)
+            {
+                std::copy (input.left.begin(), input.left.end(), left);
+                std::copy (input.right.begin(), input.right.end(), right);
+                engine.process (left, right, 64, p);
+            }
+            faults = pageFaultsOfThisThread() - before;
+        });
+        audio.join();
+        return faults;
+    }
+}
+#endif
+
+// Every page the blocks touch is written in prepare, on the preparing thread: in
+// the first three seconds the voices write through their whole lines, and the
+// audio thread waits for no page. A fresh engine, a re-prepare at the same rate
+// that keeps its lines, and a rate change that maps new ones.
+TEST (DspEngine, AudioThreadTakesNoPageFaultAfterPrepare)
+{
+#if defined(__linux__)
+    const BlockParameters p = maximumLoad();
+
+    // The program's code and constant tables come in with its first run, once
+    // per process; only what prepare provides is counted below.
+    pageFaultsOfAudioThread (*preparedEngine (48000.0), 48000.0, 3.0, p);
+
+    struct Case
+    {
+        const char* what;
+        std::vector<double> rates; // prepared in turn, three seconds played after each but the last
+    };
+    const Case cases[] {
+        { "fresh at 48 kHz", { 48000.0 } },
+        { "fresh at 192 kHz", { 192000.0 } },
+        { "48 kHz again", { 48000.0, 48000.0 } },
+        { "192 kHz, then 48 kHz", { 192000.0, 48000.0 } },
+    };
+    for (const auto& c : cases)
+    {
+        auto engine = std::make_unique<DspEngine>();
+        for (size_t i = 0; i + 1 < c.rates.size(); ++i)
+        {
+            engine->prepare (c.rates[i]);
+            pageFaultsOfAudioThread (*engine, c.rates[i], 3.0, p);
+        }
+        const double rate = c.rates.back();
+        engine->prepare (rate);
+        EXPECT_EQ (pageFaultsOfAudioThread (*engine, rate, 3.0, p), 0) << c.what;
+    }
+#else
+    GTEST_SKIP() << "counts the thread's page faults through getrusage";
 #endif
 }
