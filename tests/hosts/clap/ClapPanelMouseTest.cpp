@@ -1,5 +1,6 @@
 // The panel of the built "Quorvel Comb.clap" under a host that keeps to the letter of the CLAP
-// event-loop rules (StrictHostLoop), clicked and dragged through the X server with xdotool.
+// event-loop rules (StrictHostLoop), clicked and dragged through the X server with xdotool; and
+// the host's keys around those clicks, under a window manager.
 
 #include "ClapTestHost.h"
 #include "StrictHostLoop.h"
@@ -8,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <dlfcn.h>
+#include <unistd.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -373,4 +377,195 @@ TEST_F (ClapPanelMouse, TwoOpenPanelsBothAnswerAndCloseInEitherOrder)
         EXPECT_TRUE (loop.runUntil ([&] { return kept->value (bypass) == 0.0; })) << "the panel left open stopped answering";
         kept.reset();
     }
+}
+
+namespace
+{
+// A host as the desktop ones are, under a window manager: its top-level window holds the
+// keyboard focus and listens there for its own keys (space for the transport, and so on);
+// the panel's window is embedded in it.
+class ClapHostKeys : public ClapPanelMouse
+{
+protected:
+    struct Key
+    {
+        const char* name; // as xdotool names it
+        KeySym keysym;    // as the host reads it, without modifiers
+        unsigned int modifiers;
+    };
+
+    void SetUp() override
+    {
+        ClapPanelMouse::SetUp();
+        if (display != nullptr && XInternAtom (display, "_NET_SUPPORTING_WM_CHECK", True) == None)
+            GTEST_SKIP() << "needs a window manager (tests/hosts/under-window-manager.sh)";
+    }
+
+    void openFocused (Panel& panel)
+    {
+        ASSERT_TRUE (panel.open);
+        XSelectInput (display, panel.parent, KeyPressMask | KeyReleaseMask | FocusChangeMask);
+        ASSERT_TRUE (loop.runUntil ([&] { return panel.showing(); })) << "the panel's window never showed";
+        ASSERT_TRUE (xdotool (loop, { "windowactivate", "--sync", std::to_string (panel.parent) }));
+        ASSERT_TRUE (loop.runUntil ([&] { return focusWindow() == panel.parent; }))
+            << "the host's window never got the keyboard focus";
+    }
+
+    Window focusWindow() const
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus (display, &focus, &revert);
+        return focus;
+    }
+
+    // The key presses that reached the host's window since the last look.
+    void readHostEvents()
+    {
+        while (XPending (display) > 0)
+        {
+            XEvent e {};
+            XNextEvent (display, &e);
+            if (e.type == KeyPress)
+                seen.push_back ({ XLookupKeysym (&e.xkey, 0), e.xkey.state });
+        }
+    }
+
+    bool hostSaw (const Key& key) const
+    {
+        const unsigned int relevant = ShiftMask | ControlMask | Mod1Mask;
+        for (const auto& s : seen)
+            if (s.keysym == key.keysym && (s.state & relevant) == key.modifiers)
+                return true;
+        return false;
+    }
+
+    // Presses the key through the X server (as the keyboard would) and waits for the host.
+    bool pressReachesHost (const Key& key)
+    {
+        readHostEvents();
+        seen.clear();
+        if (! xdotool (loop, { "key", key.name }))
+            return false;
+        return loop.runUntil ([&] { readHostEvents(); return hostSaw (key); }, 3000);
+    }
+
+    void expectHostGetsEveryKey (const char* after)
+    {
+        static const Key keys[] {
+            { "space", XK_space, 0 },     { "Return", XK_Return, 0 }, { "q", XK_q, 0 },
+            { "Left", XK_Left, 0 },       { "F5", XK_F5, 0 },         { "shift+a", XK_a, ShiftMask },
+            { "ctrl+s", XK_s, ControlMask },
+        };
+        for (const auto& key : keys)
+            EXPECT_TRUE (pressReachesHost (key)) << key.name << " after " << after << " did not reach the host";
+    }
+
+    void click (Panel& panel, juce::Point<int> p)
+    {
+        auto args = at (panel.parent, p);
+        args.insert (args.end(), { "click", "1" });
+        ASSERT_TRUE (xdotool (loop, args));
+    }
+
+    // OUTPUT dragged 60 px up; returns once the host has seen the gesture end.
+    void dragOutputUp (Panel& panel, int endsBefore)
+    {
+        const clap_id output = panel.idOf ("Output");
+        const auto knob = panel.centreOf (PanelLayout::outputRow);
+        auto drag = at (panel.parent, knob);
+        drag.insert (drag.end(), { "mousedown", "1" });
+        for (int step = 1; step <= 6; ++step)
+        {
+            const auto moved = at (panel.parent, knob.translated (0, -10 * step));
+            drag.insert (drag.end(), moved.begin(), moved.end());
+        }
+        drag.insert (drag.end(), { "mouseup", "1" });
+        ASSERT_TRUE (xdotool (loop, drag));
+        ASSERT_TRUE (loop.runUntil ([&] { return panel.seen (output).ends == endsBefore + 1; }));
+    }
+
+    struct Seen
+    {
+        KeySym keysym;
+        unsigned int state;
+    };
+    std::vector<Seen> seen;
+};
+} // namespace
+
+TEST_F (ClapHostKeys, AfterAClickOrDragOnThePanelTheHostGetsEveryKeyThePanelDoesNotUse)
+{
+    Panel panel (display, loop, 40, 40);
+    openFocused (panel);
+    expectHostGetsEveryKey ("nothing");
+
+    // A key of the panel, the background, a knob dragged: the pointer stays over the panel.
+    const clap_id bypass = panel.idOf ("Bypass");
+    click (panel, panel.centreOf (PanelLayout::bypassRow));
+    ASSERT_TRUE (loop.runUntil ([&] { return panel.value (bypass) == 1.0; })) << "the click did not reach BYPASS";
+    expectHostGetsEveryKey ("a click on BYPASS");
+    EXPECT_EQ (panel.value (bypass), 1.0) << "a key clicked BYPASS again";
+
+    click (panel, { 8, (int) panel.height - 8 });
+    expectHostGetsEveryKey ("a click on the background");
+
+    dragOutputUp (panel, 0);
+    expectHostGetsEveryKey ("a drag of OUTPUT");
+
+    // The pointer gone from the panel, past the host's window.
+    ASSERT_TRUE (xdotool (loop, { "mousemove", "1599", "899" }));
+    EXPECT_TRUE (pressReachesHost ({ "space", XK_space, 0 })) << "space after the pointer left the panel";
+}
+
+TEST_F (ClapHostKeys, CtrlZAndCtrlShiftZStayThePanelsAfterAClick)
+{
+    Panel panel (display, loop, 40, 40);
+    openFocused (panel);
+    const clap_id output = panel.idOf ("Output");
+    const double before = panel.value (output);
+    dragOutputUp (panel, 0);
+    const double turned = panel.value (output);
+    ASSERT_GT (turned, before + 1.0);
+
+    readHostEvents();
+    seen.clear();
+    ASSERT_TRUE (xdotool (loop, { "key", "ctrl+z" }));
+    EXPECT_TRUE (loop.runUntil ([&] { return std::abs (panel.value (output) - before) < 1.0e-3; }))
+        << "Ctrl+Z over the panel did not undo the drag";
+    ASSERT_TRUE (xdotool (loop, { "key", "ctrl+shift+z" }));
+    EXPECT_TRUE (loop.runUntil ([&] { return std::abs (panel.value (output) - turned) < 1.0e-3; }))
+        << "Ctrl+Shift+Z over the panel did not redo it";
+    loop.runUntil ([] { return false; }, 300);
+    readHostEvents();
+    EXPECT_FALSE (hostSaw ({ "z", XK_z, ControlMask })) << "the host saw Ctrl+Z as well";
+    EXPECT_FALSE (hostSaw ({ "z", XK_z, ControlMask | ShiftMask })) << "the host saw Ctrl+Shift+Z as well";
+
+    // The shortcut leaves the other keys to the host.
+    EXPECT_TRUE (pressReachesHost ({ "space", XK_space, 0 }));
+}
+
+TEST_F (ClapHostKeys, TheNameDialogKeepsItsTextFieldsKeys)
+{
+    Panel panel (display, loop, 40, 40);
+    openFocused (panel);
+    const std::string home = std::getenv ("HOME");
+    const std::string saved = home + "/.config/ZUBO/Quorvel Comb/Presets/KEYS.qcomb";
+
+    click (panel, panel.centreOf (PanelLayout::savePresetRow));
+    ASSERT_TRUE (loop.runUntil ([&] { const auto f = focusWindow(); return f != panel.parent && f > PointerRoot; }))
+        << "the dialog never got the keyboard focus";
+    readHostEvents();
+    seen.clear();
+    ASSERT_TRUE (xdotool (loop, { "type", "--delay", "30", "keys" }));
+    ASSERT_TRUE (xdotool (loop, { "key", "Return" }));
+    EXPECT_TRUE (loop.runUntil ([&] { return access (saved.c_str(), F_OK) == 0; }))
+        << "the typed name did not reach the dialog's field";
+    readHostEvents();
+    for (const KeySym typed : { XK_k, XK_e, XK_y, XK_s, XK_Return })
+        EXPECT_FALSE (hostSaw ({ "", typed, 0 })) << "the host saw " << XKeysymToString (typed);
+
+    // Closed: the host's keys are its own again.
+    EXPECT_TRUE (loop.runUntil ([&] { return focusWindow() == panel.parent; })) << "the focus stayed away from the host";
+    EXPECT_TRUE (pressReachesHost ({ "space", XK_space, 0 })) << "space after the dialog closed";
 }
