@@ -87,7 +87,9 @@ void HostKeyboard::update()
         handBackFocus = handBackFocus || ! open;
     }
 
-    if (! handBackFocus || open || juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown())
+    // The buttons as the panel's own events left them: asking the window system instead would
+    // leave the framework's idea of them stale.
+    if (! handBackFocus || open || juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
         return;
     handBackFocus = false;
     if (hostkeys::holdsKeyboardFocus (window))

@@ -419,6 +419,22 @@ protected:
         return focus;
     }
 
+    // True when the window is `outer` or lies inside it.
+    bool inside (Window w, Window outer) const
+    {
+        while (w != 0 && w != outer)
+        {
+            Window root = 0, up = 0, *children = nullptr;
+            unsigned int count = 0;
+            if (! XQueryTree (display, w, &root, &up, &children, &count))
+                return false;
+            if (children != nullptr)
+                XFree (children);
+            w = up == root ? 0 : up;
+        }
+        return w == outer;
+    }
+
     // The key presses that reached the host's window since the last look.
     void readHostEvents()
     {
@@ -553,7 +569,7 @@ TEST_F (ClapHostKeys, TheNameDialogKeepsItsTextFieldsKeys)
     const std::string saved = home + "/.config/ZUBO/Quorvel Comb/Presets/KEYS.qcomb";
 
     click (panel, panel.centreOf (PanelLayout::savePresetRow));
-    ASSERT_TRUE (loop.runUntil ([&] { const auto f = focusWindow(); return f != panel.parent && f > PointerRoot; }))
+    ASSERT_TRUE (loop.runUntil ([&] { const auto f = focusWindow(); return f > PointerRoot && ! inside (f, panel.parent); }))
         << "the dialog never got the keyboard focus";
     readHostEvents();
     seen.clear();
