@@ -585,3 +585,49 @@ TEST_F (ClapHostKeys, TheNameDialogKeepsItsTextFieldsKeys)
     EXPECT_TRUE (loop.runUntil ([&] { return focusWindow() == panel.parent; })) << "the focus stayed away from the host";
     EXPECT_TRUE (pressReachesHost ({ "space", XK_space, 0 })) << "space after the dialog closed";
 }
+
+TEST_F (ClapHostKeys, ThePresetMenuKeepsItsKeysWhileOpen)
+{
+    Panel panel (display, loop, 40, 40);
+    openFocused (panel);
+    const auto presetName = [&]
+    {
+        const auto state = saveState (panel.plugin);
+        const std::string text (state.begin(), state.end());
+        const auto at = text.find ("presetName=\"");
+        return at == std::string::npos ? std::string() : text.substr (at + 12, text.find ('"', at + 12) - at - 12);
+    };
+    const auto before = presetName();
+
+    // The menu shows as a window of its own on the root, over everything, and tall (a tooltip
+    // is such a window too, but a line high).
+    const auto menuShowing = [&]
+    {
+        Window root = 0, up = 0, *children = nullptr;
+        unsigned int count = 0;
+        bool found = false;
+        if (XQueryTree (display, DefaultRootWindow (display), &root, &up, &children, &count))
+            for (unsigned int i = 0; i < count; ++i)
+            {
+                XWindowAttributes a {};
+                found = found || (XGetWindowAttributes (display, children[i], &a) && a.override_redirect
+                                  && a.map_state == IsViewable && a.height >= 200);
+            }
+        if (children != nullptr)
+            XFree (children);
+        return found;
+    };
+
+    click (panel, panel.centreOf (PanelLayout::lcdRow));
+    ASSERT_TRUE (loop.runUntil (menuShowing)) << "the preset menu did not open";
+    readHostEvents();
+    seen.clear();
+    ASSERT_TRUE (xdotool (loop, { "key", "--delay", "60", "Down", "Return" }));
+    EXPECT_TRUE (loop.runUntil ([&] { return presetName() != before; })) << "the menu did not take Down and Return";
+    EXPECT_TRUE (loop.runUntil ([&] { return ! menuShowing(); }));
+    readHostEvents();
+    EXPECT_FALSE (hostSaw ({ "", XK_Down, 0 }) || hostSaw ({ "", XK_Return, 0 })) << "the host saw the menu's keys";
+
+    // Closed: the host's keys are its own again.
+    EXPECT_TRUE (pressReachesHost ({ "space", XK_space, 0 })) << "space after the menu closed";
+}
