@@ -50,7 +50,8 @@ bool pumpUntil (Condition done, int limitMs = 15000)
     return true;
 }
 
-// The host's window: a plain desktop window whose content is the hosted editor.
+// The host's window: a plain desktop window whose content is the hosted editor. Like a desktop
+// host's, it takes every key that comes to it for its own (space for the transport, and so on).
 class HostWindow final : public juce::DocumentWindow
 {
 public:
@@ -58,12 +59,21 @@ public:
         : juce::DocumentWindow ("host", juce::Colours::black, 0)
     {
         setTitleBarHeight (0);
+        setWantsKeyboardFocus (true);
         setContentNonOwned (&editor, true);
         setTopLeftPosition (20, 20);
         setVisible (true);
     }
 
     ~HostWindow() override { clearContentComponent(); }
+
+    bool keyPressed (const juce::KeyPress& key) override
+    {
+        keys.add (key);
+        return true;
+    }
+
+    juce::Array<juce::KeyPress> keys;
 
     Window xWindow() const
     {
@@ -186,91 +196,37 @@ bool xdotool (const juce::StringArray& args)
     return process.getExitCode() == 0;
 }
 
-// A desktop host's window: it holds the keyboard focus, as the window manager gives it, and
-// takes every key that comes to it for its own (space for the transport, and so on).
-class KeyHostWindow final : public juce::DocumentWindow
+juce::StringArray at (const ShownEditor& shown, juce::Point<int> p)
 {
-public:
-    explicit KeyHostWindow (juce::AudioProcessorEditor& editor)
-        : juce::DocumentWindow ("host", juce::Colours::black, 0)
-    {
-        setTitleBarHeight (0);
-        setWantsKeyboardFocus (true);
-        setContentNonOwned (&editor, true);
-        setTopLeftPosition (20, 20);
-        setVisible (true);
-    }
+    return { "mousemove", "--window", juce::String ((juce::uint64) shown.window->xWindow()), juce::String (p.x),
+             juce::String (p.y) };
+}
 
-    ~KeyHostWindow() override { clearContentComponent(); }
+juce::Point<int> centreOf (PanelLayout::Row row) { return PanelLayout::row (row).getCentre(); }
 
-    bool keyPressed (const juce::KeyPress& key) override
-    {
-        keys.add (key);
-        return true;
-    }
-
-    juce::String xWindowId() const
-    {
-        auto* peer = getPeer();
-        return peer != nullptr ? juce::String ((juce::uint64) (juce::pointer_sized_uint) peer->getNativeHandle()) : "0";
-    }
-
-    juce::Array<juce::KeyPress> keys;
-};
-
-struct KeyHost
+bool click (const ShownEditor& shown, juce::Point<int> p)
 {
-    explicit KeyHost (juce::AudioPluginInstance& pluginIn) : plugin (pluginIn), editor (plugin.createEditorIfNeeded())
-    {
-        if (editor != nullptr)
-            window = std::make_unique<KeyHostWindow> (*editor);
-    }
+    auto args = at (shown, p);
+    args.addArray ({ "click", "1" });
+    return xdotool (args);
+}
 
-    ~KeyHost()
-    {
-        window.reset();
-        if (editor != nullptr)
-            plugin.editorBeingDeleted (editor.get());
-        editor.reset();
-    }
+// Pressed at `from` and dragged 60 px up in six steps.
+bool dragUp (const ShownEditor& shown, juce::Point<int> from)
+{
+    auto args = at (shown, from);
+    args.addArray ({ "mousedown", "1" });
+    for (int step = 1; step <= 6; ++step)
+        args.addArray (at (shown, from.translated (0, -10 * step)));
+    args.addArray ({ "mouseup", "1" });
+    return xdotool (args);
+}
 
-    juce::StringArray at (juce::Point<int> p) const
-    {
-        return { "mousemove", "--window", window->xWindowId(), juce::String (p.x), juce::String (p.y) };
-    }
-
-    static juce::Point<int> centreOf (PanelLayout::Row row) { return PanelLayout::row (row).getCentre(); }
-
-    bool click (juce::Point<int> p) const
-    {
-        auto args = at (p);
-        args.addArray ({ "click", "1" });
-        return xdotool (args);
-    }
-
-    bool dragUp (juce::Point<int> p) const
-    {
-        auto args = at (p);
-        args.add ("mousedown");
-        args.add ("1");
-        for (int step = 1; step <= 6; ++step)
-            args.addArray (at (p.translated (0, -10 * step)));
-        args.addArray ({ "mouseup", "1" });
-        return xdotool (args);
-    }
-
-    bool hostSaw (const juce::KeyPress& key) const { return window->keys.contains (key); }
-
-    bool pressReachesHost (const juce::String& name, const juce::KeyPress& key)
-    {
-        window->keys.clear();
-        return xdotool ({ "key", name }) && pumpUntil ([&] { return hostSaw (key); }, 3000);
-    }
-
-    juce::AudioPluginInstance& plugin;
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-    std::unique_ptr<KeyHostWindow> window;
-};
+bool pressReachesHost (const ShownEditor& shown, const juce::String& name, const juce::KeyPress& key)
+{
+    shown.window->keys.clear();
+    return xdotool ({ "key", name }) && pumpUntil ([&] { return shown.window->keys.contains (key); }, 3000);
+}
 
 juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
 {
@@ -296,11 +252,11 @@ TEST (Vst3HostKeys, AfterAClickOrDragOnThePanelTheHostGetsItsKeysAndCtrlZStaysTh
 
     auto plugin = Vst3Host::load();
     ASSERT_NE (plugin, nullptr);
-    KeyHost host (*plugin);
-    ASSERT_NE (host.editor, nullptr);
-    ASSERT_TRUE (pumpUntil ([&] { return deepestWindowBelow (x.display, (Window) host.window->xWindowId().getLargeIntValue()).depth >= 2; }))
+    ShownEditor shown (*plugin);
+    ASSERT_NE (shown.editor, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return ! shown.pluginWindowSize (x.display).isEmpty(); }))
         << "the plug-in's window never showed";
-    ASSERT_TRUE (xdotool ({ "windowactivate", "--sync", host.window->xWindowId() }));
+    ASSERT_TRUE (xdotool ({ "windowactivate", "--sync", juce::String ((juce::uint64) shown.window->xWindow()) }));
 
     const std::pair<const char*, juce::KeyPress> keys[] {
         { "space", juce::KeyPress (juce::KeyPress::spaceKey) },
@@ -314,33 +270,33 @@ TEST (Vst3HostKeys, AfterAClickOrDragOnThePanelTheHostGetsItsKeysAndCtrlZStaysTh
     const auto expectHostGetsEveryKey = [&] (const char* after)
     {
         for (const auto& [name, key] : keys)
-            EXPECT_TRUE (host.pressReachesHost (name, key)) << name << " after " << after << " did not reach the host";
+            EXPECT_TRUE (pressReachesHost (shown, name, key)) << name << " after " << after << " did not reach the host";
     };
 
     auto* bypass = parameterNamed (*plugin, "Bypass");
     auto* output = parameterNamed (*plugin, "Output");
     ASSERT_TRUE (bypass != nullptr && output != nullptr);
-    ASSERT_TRUE (host.click (KeyHost::centreOf (PanelLayout::bypassRow)));
+    ASSERT_TRUE (click (shown, centreOf (PanelLayout::bypassRow)));
     ASSERT_TRUE (pumpUntil ([&] { return bypass->getValue() > 0.5f; })) << "the click did not reach BYPASS";
     expectHostGetsEveryKey ("a click on BYPASS");
     EXPECT_GT (bypass->getValue(), 0.5f) << "a key clicked BYPASS again";
 
     const float before = output->getValue();
-    ASSERT_TRUE (host.dragUp (KeyHost::centreOf (PanelLayout::outputRow)));
+    ASSERT_TRUE (dragUp (shown, centreOf (PanelLayout::outputRow)));
     ASSERT_TRUE (pumpUntil ([&] { return output->getValue() > before + 0.01f; })) << "the drag did not reach OUTPUT";
     const float turned = output->getValue();
     expectHostGetsEveryKey ("a drag of OUTPUT");
 
     // The panel's own shortcuts, with the pointer still over it; the host does not get them.
-    host.window->keys.clear();
+    shown.window->keys.clear();
     ASSERT_TRUE (xdotool ({ "key", "ctrl+z" }));
     EXPECT_TRUE (pumpUntil ([&] { return std::abs (output->getValue() - before) < 1.0e-4f; })) << "Ctrl+Z did not undo the drag";
     ASSERT_TRUE (xdotool ({ "key", "ctrl+shift+z" }));
     EXPECT_TRUE (pumpUntil ([&] { return std::abs (output->getValue() - turned) < 1.0e-4f; })) << "Ctrl+Shift+Z did not redo it";
     pumpUntil ([] { return false; }, 300);
-    EXPECT_FALSE (host.hostSaw (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0))) << "the host saw Ctrl+Z as well";
+    EXPECT_FALSE (shown.window->keys.contains (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0))) << "the host saw Ctrl+Z as well";
 
     // The pointer gone from the panel, past the host's window.
     ASSERT_TRUE (xdotool ({ "mousemove", "1900", "1060" }));
-    EXPECT_TRUE (host.pressReachesHost ("space", juce::KeyPress (juce::KeyPress::spaceKey))) << "space after the pointer left";
+    EXPECT_TRUE (pressReachesHost (shown, "space", juce::KeyPress (juce::KeyPress::spaceKey))) << "space after the pointer left";
 }

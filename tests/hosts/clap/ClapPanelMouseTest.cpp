@@ -60,6 +60,20 @@ std::vector<std::string> at (Window window, juce::Point<int> p)
     return { "mousemove", "--window", std::to_string (window), std::to_string (p.x), std::to_string (p.y) };
 }
 
+// Pressed at `from` and dragged 60 px up in six steps.
+std::vector<std::string> dragUp (Window window, juce::Point<int> from)
+{
+    auto drag = at (window, from);
+    drag.insert (drag.end(), { "mousedown", "1" });
+    for (int step = 1; step <= 6; ++step)
+    {
+        const auto moved = at (window, from.translated (0, -10 * step));
+        drag.insert (drag.end(), moved.begin(), moved.end());
+    }
+    drag.insert (drag.end(), { "mouseup", "1" });
+    return drag;
+}
+
 // One plug-in instance with its panel open in a window of the host's own.
 struct Panel
 {
@@ -296,16 +310,7 @@ TEST_F (ClapPanelMouse, ClicksDragsAndTheResizeCornerReachThePanel)
     // OUTPUT: pressed at the knob's centre and dragged 60 px up.
     const clap_id output = panel.idOf ("Output");
     const double before = panel.value (output);
-    const auto knob = panel.centreOf (PanelLayout::outputRow);
-    auto drag = at (panel.parent, knob);
-    drag.insert (drag.end(), { "mousedown", "1" });
-    for (int step = 1; step <= 6; ++step)
-    {
-        const auto moved = at (panel.parent, knob.translated (0, -10 * step));
-        drag.insert (drag.end(), moved.begin(), moved.end());
-    }
-    drag.insert (drag.end(), { "mouseup", "1" });
-    ASSERT_TRUE (xdotool (loop, drag));
+    ASSERT_TRUE (xdotool (loop, dragUp (panel.parent, panel.centreOf (PanelLayout::outputRow))));
 
     EXPECT_TRUE (loop.runUntil ([&] { return panel.seen (output).ends == 1; })) << "the drag did not reach OUTPUT";
     const auto seen = panel.seen (output);
@@ -488,16 +493,7 @@ protected:
     void dragOutputUp (Panel& panel, int endsBefore)
     {
         const clap_id output = panel.idOf ("Output");
-        const auto knob = panel.centreOf (PanelLayout::outputRow);
-        auto drag = at (panel.parent, knob);
-        drag.insert (drag.end(), { "mousedown", "1" });
-        for (int step = 1; step <= 6; ++step)
-        {
-            const auto moved = at (panel.parent, knob.translated (0, -10 * step));
-            drag.insert (drag.end(), moved.begin(), moved.end());
-        }
-        drag.insert (drag.end(), { "mouseup", "1" });
-        ASSERT_TRUE (xdotool (loop, drag));
+        ASSERT_TRUE (xdotool (loop, dragUp (panel.parent, panel.centreOf (PanelLayout::outputRow))));
         ASSERT_TRUE (loop.runUntil ([&] { return panel.seen (output).ends == endsBefore + 1; }));
     }
 
