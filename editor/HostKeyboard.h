@@ -12,9 +12,10 @@
 // then go nowhere: the host's transport (space, Return) and its other keys stop working. So,
 // inside a host's window, the panel's window takes no keys but its shortcuts, which arrive
 // while the pointer is over it; and once a press or drag ends, the focus goes back to the
-// host's window. While a menu or dialog of the panel is open, the panel keeps its keys and
-// the focus as the framework gives them, for the menu's keys. A window of its own (the
-// standalone application's) is left as the framework has it, and so is every platform but X11.
+// host's window. While a menu or dialog of the panel is open, the panel's window takes its keys
+// as the framework set it up and keeps whatever focus it has, so the menu or dialog answers
+// its own keys. A window of its own (the standalone application's) is left as the framework
+// has it, and so is every platform but X11.
 class HostKeyboard final : private juce::MouseListener,
                            private juce::ComponentListener,
                            private juce::FocusChangeListener,

@@ -567,6 +567,9 @@ TEST_F (ClapHostKeys, TheNameDialogKeepsItsTextFieldsKeys)
     click (panel, panel.centreOf (PanelLayout::savePresetRow));
     ASSERT_TRUE (loop.runUntil ([&] { const auto f = focusWindow(); return f > PointerRoot && ! inside (f, panel.parent); }))
         << "the dialog never got the keyboard focus";
+    // As a person looks before typing: the name field takes the focus within the dialog a step
+    // after the dialog's window has it, and keys typed before that would not go to the field.
+    loop.runUntil ([] { return false; }, 300);
     readHostEvents();
     seen.clear();
     ASSERT_TRUE (xdotool (loop, { "type", "--delay", "30", "keys" }));
