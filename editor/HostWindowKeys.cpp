@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <map>
+
 #if JUCE_LINUX || JUCE_BSD
 
 namespace hostkeys
@@ -136,18 +138,26 @@ void giveFocusToHost (void* nativeWindow)
 
 // The framework would read the modifiers from the pointer when the key comes in, by which time
 // a quick Ctrl+Z may be over; and a grab made on its connection would hand the key to its
-// focus handling. A connection of its own gets the key press as the server saw it.
-struct ShortcutGrab::Impl
+// focus handling. A connection of its own gets the key press as the server saw it. One serves
+// every panel of the process, so many open panels cost the display one client.
+class ShortcutConnection
 {
-    Impl (::Window w, std::function<void (bool)> pressedIn) : pressed (std::move (pressedIn))
+public:
+    static ShortcutConnection* get (bool create)
     {
-        auto* shared = display();
-        if (shared == nullptr)
-            return;
-        connection = XOpenDisplay (XDisplayString (shared));
-        if (connection == nullptr)
-            return;
+        auto& instance = slot();
+        if (instance == nullptr && create)
+        {
+            auto* shared = display();
+            auto* own = shared != nullptr ? XOpenDisplay (XDisplayString (shared)) : nullptr;
+            if (own != nullptr)
+                instance.reset (new ShortcutConnection (own));
+        }
+        return instance.get();
+    }
 
+    void grab (::Window w, std::function<void (bool)> pressed)
+    {
         if (const auto z = XKeysymToKeycode (connection, XK_z); z != 0)
         {
             const unsigned int numLock = numLockMask (connection);
@@ -157,16 +167,35 @@ struct ShortcutGrab::Impl
                     XGrabKey (connection, z, shortcut | lock, w, False, GrabModeAsync, GrabModeAsync);
         }
         XFlush (connection);
-        fd = XConnectionNumber (connection);
-        juce::LinuxEventLoop::registerFdCallback (fd, [this] (int) { readEvents(); });
+        windows[w] = std::move (pressed);
     }
 
-    ~Impl()
+    // The last window released closes the connection.
+    void release (::Window w)
     {
-        if (connection == nullptr)
-            return;
-        juce::LinuxEventLoop::unregisterFdCallback (fd);
-        XCloseDisplay (connection); // the grabs go with it
+        XUngrabKey (connection, AnyKey, AnyModifier, w);
+        XFlush (connection);
+        windows.erase (w);
+        if (windows.empty())
+            slot().reset();
+    }
+
+    ~ShortcutConnection()
+    {
+        juce::LinuxEventLoop::unregisterFdCallback (XConnectionNumber (connection));
+        XCloseDisplay (connection);
+    }
+
+private:
+    explicit ShortcutConnection (::Display* own) : connection (own)
+    {
+        juce::LinuxEventLoop::registerFdCallback (XConnectionNumber (connection), [this] (int) { readEvents(); });
+    }
+
+    static std::unique_ptr<ShortcutConnection>& slot()
+    {
+        static std::unique_ptr<ShortcutConnection> instance;
+        return instance;
     }
 
     void readEvents()
@@ -175,14 +204,35 @@ struct ShortcutGrab::Impl
         {
             XEvent e {};
             XNextEvent (connection, &e);
-            if (e.type == keyPressEvent && pressed != nullptr)
-                pressed ((e.xkey.state & ShiftMask) != 0);
+            const auto it = windows.find (e.xkey.window);
+            if (e.type != keyPressEvent || it == windows.end() || it->second == nullptr)
+                continue;
+            const auto pressed = it->second; // the answer may release its own grab
+            pressed ((e.xkey.state & ShiftMask) != 0);
+            if (slot().get() != this)
+                return;
         }
     }
 
-    std::function<void (bool)> pressed;
-    ::Display* connection = nullptr;
-    int fd = -1;
+    ::Display* connection;
+    std::map<::Window, std::function<void (bool)>> windows;
+};
+
+struct ShortcutGrab::Impl
+{
+    Impl (::Window w, std::function<void (bool)> pressed) : window (w)
+    {
+        if (auto* connection = ShortcutConnection::get (true))
+            connection->grab (window, std::move (pressed));
+    }
+
+    ~Impl()
+    {
+        if (auto* connection = ShortcutConnection::get (false))
+            connection->release (window);
+    }
+
+    ::Window window;
 };
 
 ShortcutGrab::ShortcutGrab (void* nativeWindow, std::function<void (bool)> pressed)

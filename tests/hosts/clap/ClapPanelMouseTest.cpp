@@ -630,3 +630,31 @@ TEST_F (ClapHostKeys, ThePresetMenuKeepsItsKeysWhileOpen)
     // Closed: the host's keys are its own again.
     EXPECT_TRUE (pressReachesHost ({ "space", XK_space, 0 })) << "space after the menu closed";
 }
+
+TEST_F (ClapHostKeys, EachOpenPanelUndoesItsOwnChange)
+{
+    // Two host windows, each raised and active while its panel is used.
+    Panel first (display, loop, 0, 0), second (display, loop, 600, 300);
+    openFocused (first);
+    openFocused (second);
+    const clap_id output = first.idOf ("Output");
+    const double before = first.value (output);
+    for (auto* p : { &first, &second })
+    {
+        ASSERT_TRUE (xdotool (loop, { "windowactivate", "--sync", std::to_string (p->parent) }));
+        dragOutputUp (*p, 0);
+        ASSERT_GT (p->value (output), before + 1.0);
+    }
+
+    // Over the second panel, right after its drag: only its own change goes.
+    ASSERT_TRUE (xdotool (loop, { "key", "ctrl+z" }));
+    EXPECT_TRUE (loop.runUntil ([&] { return std::abs (second.value (output) - before) < 1.0e-3; }));
+    EXPECT_GT (first.value (output), before + 1.0) << "Ctrl+Z over one panel undid the other's change";
+
+    // Over the first, after a click on its background.
+    ASSERT_TRUE (xdotool (loop, { "windowactivate", "--sync", std::to_string (first.parent) }));
+    click (first, { 8, (int) first.height - 8 });
+    ASSERT_TRUE (xdotool (loop, { "key", "ctrl+z" }));
+    EXPECT_TRUE (loop.runUntil ([&] { return std::abs (first.value (output) - before) < 1.0e-3; }));
+    EXPECT_LT (std::abs (second.value (output) - before), 1.0e-3);
+}
