@@ -8,6 +8,7 @@
 
 #include "editor/PanelLayout.h"
 #include "tests/hosts/DeepestWindow.h"
+#include "tests/hosts/WindowManagerRunning.h"
 #include "tests/hosts/Vst3HostHelpers.h"
 
 #include <cmath>
@@ -236,10 +237,6 @@ juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin
     return nullptr;
 }
 
-bool underWindowManager (Display* display)
-{
-    return XInternAtom (display, "_NET_SUPPORTING_WM_CHECK", True) != None;
-}
 } // namespace
 
 // Under a window manager, with the host's window active: clicks and drags on the panel, then
@@ -247,7 +244,7 @@ bool underWindowManager (Display* display)
 TEST (Vst3HostKeys, AfterAClickOrDragOnThePanelTheHostGetsItsKeysAndCtrlZStaysThePanels)
 {
     XConnection x;
-    if (x.display == nullptr || ! underWindowManager (x.display))
+    if (x.display == nullptr || ! windowManagerRunning (x.display))
         GTEST_SKIP() << "needs an X display with a window manager (tests/hosts/under-window-manager.sh)";
 
     auto plugin = Vst3Host::load();

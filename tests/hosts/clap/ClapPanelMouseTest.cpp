@@ -11,6 +11,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+
+#include "tests/hosts/WindowManagerRunning.h"
 #include <dlfcn.h>
 #include <unistd.h>
 #include <spawn.h>
@@ -402,7 +404,7 @@ protected:
     void SetUp() override
     {
         ClapPanelMouse::SetUp();
-        if (display != nullptr && XInternAtom (display, "_NET_SUPPORTING_WM_CHECK", True) == None)
+        if (display != nullptr && ! windowManagerRunning (display))
             GTEST_SKIP() << "needs a window manager (tests/hosts/under-window-manager.sh)";
     }
 
