@@ -90,6 +90,8 @@ list(APPEND QC_SOURCES
   editor/CombBinding.cpp
   editor/DisplayRefresh.cpp
   editor/MenusAndDialogs.cpp
+  editor/HostKeyboard.cpp
+  editor/HostWindowKeys.cpp
 )
 
 # The plain C++ sound engine (no JUCE). Built as its own static library that the

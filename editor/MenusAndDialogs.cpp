@@ -93,20 +93,34 @@ juce::AlertWindow& QuorvelCombEditor::openNameDialog (const juce::String& title,
     return *pendingDialog;
 }
 
+namespace
+{
+// Puts the focus in the name field until the dialog's window has the system's focus with the
+// field focused inside it, for two seconds at most.
+void keepFocusOnNameField (juce::Component::SafePointer<juce::AlertWindow> dialog, int triesLeft)
+{
+    auto* field = dialog != nullptr ? dialog->getTextEditor ("name") : nullptr;
+    if (field == nullptr)
+        return;
+    if (field->isShowing())
+    {
+        auto* peer = dialog->getPeer();
+        if (field->hasKeyboardFocus (false) && peer != nullptr && peer->isFocused())
+            return;
+        field->grabKeyboardFocus();
+    }
+    if (triesLeft > 0)
+        juce::Timer::callAfterDelay (50, [dialog, triesLeft] { keepFocusOnNameField (dialog, triesLeft - 1); });
+}
+} // namespace
+
 void QuorvelCombEditor::focusNameField()
 {
     // The dialog's own window is not focused yet when it opens, so its focus request is lost
-    // and typing would go nowhere; the name field asks again once the window is up. Its text
-    // is then selected, so typing replaces the proposal.
-    const auto focus = [safe = juce::Component::SafePointer<juce::AlertWindow> (pendingDialog.get())]
-    {
-        if (safe != nullptr)
-            if (auto* field = safe->getTextEditor ("name"))
-                if (field->isShowing())
-                    field->grabKeyboardFocus();
-    };
-    focus();
-    juce::MessageManager::callAsync (focus);
+    // and typing would go nowhere; and when the window manager then gives the window the
+    // focus, the framework focuses the dialog itself, not its field. So the field asks again
+    // until both hold. Its text is then selected, so typing replaces the proposal.
+    keepFocusOnNameField (juce::Component::SafePointer<juce::AlertWindow> (pendingDialog.get()), 40);
 }
 
 void QuorvelCombEditor::askSaveName()

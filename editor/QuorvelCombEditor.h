@@ -2,6 +2,7 @@
 
 #include "editor/ContentView.h"
 #include "editor/EditorWidgets.h"
+#include "editor/HostKeyboard.h"
 #include "editor/SliderDragGuard.h"
 #include "processor/QuorvelCombProcessor.h"
 
@@ -187,6 +188,8 @@ private:
     bool takingSnapshot = false;
     int shownModPage = -1;         // the page whose controls are visible
     bool continuousEditOpen = false; // an LFO drag or voicing stroke began here and has not ended
+    // Inside a host's window, every key but the panel's shortcuts goes on to the host.
+    HostKeyboard hostKeyboard { *this, [this] (const juce::KeyPress& key) { keyPressed (key); } };
     SliderDragGuard sliderGuard;   // last: it stops listening before any slider goes
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorvelCombEditor)

@@ -1,15 +1,20 @@
 // The loaded bundle's editor in a host window on the (virtual) X display, as a host shows
 // it: the plug-in's own window sits inside the host's at the panel's size, follows the
-// host's resizes at the panel's aspect, and the next editor opens at the last scale.
+// host's resizes at the panel's aspect, and the next editor opens at the last scale; and,
+// under a window manager, the host's keys around clicks on the panel.
 #include <gtest/gtest.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "editor/PanelLayout.h"
 #include "tests/hosts/DeepestWindow.h"
+#include "tests/hosts/WindowManagerRunning.h"
 #include "tests/hosts/Vst3HostHelpers.h"
 
 #include <cmath>
 #include <memory>
+
+#undef KeyPress // Xlib's event type, named like the framework's key class
 
 namespace
 {
@@ -46,7 +51,8 @@ bool pumpUntil (Condition done, int limitMs = 15000)
     return true;
 }
 
-// The host's window: a plain desktop window whose content is the hosted editor.
+// The host's window: a plain desktop window whose content is the hosted editor. Like a desktop
+// host's, it takes every key that comes to it for its own (space for the transport, and so on).
 class HostWindow final : public juce::DocumentWindow
 {
 public:
@@ -54,12 +60,21 @@ public:
         : juce::DocumentWindow ("host", juce::Colours::black, 0)
     {
         setTitleBarHeight (0);
+        setWantsKeyboardFocus (true);
         setContentNonOwned (&editor, true);
         setTopLeftPosition (20, 20);
         setVisible (true);
     }
 
     ~HostWindow() override { clearContentComponent(); }
+
+    bool keyPressed (const juce::KeyPress& key) override
+    {
+        keys.add (key);
+        return true;
+    }
+
+    juce::Array<juce::KeyPress> keys;
 
     Window xWindow() const
     {
@@ -162,4 +177,123 @@ TEST (Vst3HostEditor, OpensAtThePanelsSizeKeepsItsAspectAndReopensAtTheLastScale
     EXPECT_EQ (reopened.getWidth(), resized.getWidth());
     EXPECT_NEAR (reopened.getHeight(), resized.getHeight(), 1);
     EXPECT_TRUE (pumpUntil ([&] { return again.pluginWindowSize (x.display) == reopened; }));
+}
+
+namespace
+{
+// Runs xdotool while the host's message loop keeps running; true when it succeeded.
+bool xdotool (const juce::StringArray& args)
+{
+    juce::StringArray command { "xdotool" };
+    command.addArray (args);
+    juce::ChildProcess process;
+    if (! process.start (command, 0))
+        return false;
+    if (! pumpUntil ([&] { return ! process.isRunning(); }, 10000))
+    {
+        process.kill();
+        return false;
+    }
+    return process.getExitCode() == 0;
+}
+
+juce::StringArray at (const ShownEditor& shown, juce::Point<int> p)
+{
+    return { "mousemove", "--window", juce::String ((juce::uint64) shown.window->xWindow()), juce::String (p.x),
+             juce::String (p.y) };
+}
+
+juce::Point<int> centreOf (PanelLayout::Row row) { return PanelLayout::row (row).getCentre(); }
+
+bool click (const ShownEditor& shown, juce::Point<int> p)
+{
+    auto args = at (shown, p);
+    args.addArray ({ "click", "1" });
+    return xdotool (args);
+}
+
+// Pressed at `from` and dragged 60 px up in six steps.
+bool dragUp (const ShownEditor& shown, juce::Point<int> from)
+{
+    auto args = at (shown, from);
+    args.addArray ({ "mousedown", "1" });
+    for (int step = 1; step <= 6; ++step)
+        args.addArray (at (shown, from.translated (0, -10 * step)));
+    args.addArray ({ "mouseup", "1" });
+    return xdotool (args);
+}
+
+bool pressReachesHost (const ShownEditor& shown, const juce::String& name, const juce::KeyPress& key)
+{
+    shown.window->keys.clear();
+    return xdotool ({ "key", name }) && pumpUntil ([&] { return shown.window->keys.contains (key); }, 3000);
+}
+
+juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* p : plugin.getParameters())
+        if (p->getName (64) == name)
+            return p;
+    return nullptr;
+}
+
+} // namespace
+
+// Under a window manager, with the host's window active: clicks and drags on the panel, then
+// keys the panel does not use, which the host must get; Ctrl+Z and Ctrl+Shift+Z stay the panel's.
+TEST (Vst3HostKeys, AfterAClickOrDragOnThePanelTheHostGetsItsKeysAndCtrlZStaysThePanels)
+{
+    XConnection x;
+    if (x.display == nullptr || ! windowManagerRunning (x.display))
+        GTEST_SKIP() << "needs an X display with a window manager (tests/hosts/under-window-manager.sh)";
+
+    auto plugin = Vst3Host::load();
+    ASSERT_NE (plugin, nullptr);
+    ShownEditor shown (*plugin);
+    ASSERT_NE (shown.editor, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return ! shown.pluginWindowSize (x.display).isEmpty(); }))
+        << "the plug-in's window never showed";
+    ASSERT_TRUE (xdotool ({ "windowactivate", "--sync", juce::String ((juce::uint64) shown.window->xWindow()) }));
+
+    const std::pair<const char*, juce::KeyPress> keys[] {
+        { "space", juce::KeyPress (juce::KeyPress::spaceKey) },
+        { "Return", juce::KeyPress (juce::KeyPress::returnKey) },
+        { "q", juce::KeyPress ('q') },
+        { "Left", juce::KeyPress (juce::KeyPress::leftKey) },
+        { "F5", juce::KeyPress (juce::KeyPress::F5Key) },
+        { "shift+a", juce::KeyPress ('a', juce::ModifierKeys::shiftModifier, 0) },
+        { "ctrl+s", juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0) },
+    };
+    const auto expectHostGetsEveryKey = [&] (const char* after)
+    {
+        for (const auto& [name, key] : keys)
+            EXPECT_TRUE (pressReachesHost (shown, name, key)) << name << " after " << after << " did not reach the host";
+    };
+
+    auto* bypass = parameterNamed (*plugin, "Bypass");
+    auto* output = parameterNamed (*plugin, "Output");
+    ASSERT_TRUE (bypass != nullptr && output != nullptr);
+    ASSERT_TRUE (click (shown, centreOf (PanelLayout::bypassRow)));
+    ASSERT_TRUE (pumpUntil ([&] { return bypass->getValue() > 0.5f; })) << "the click did not reach BYPASS";
+    expectHostGetsEveryKey ("a click on BYPASS");
+    EXPECT_GT (bypass->getValue(), 0.5f) << "a key clicked BYPASS again";
+
+    const float before = output->getValue();
+    ASSERT_TRUE (dragUp (shown, centreOf (PanelLayout::outputRow)));
+    ASSERT_TRUE (pumpUntil ([&] { return output->getValue() > before + 0.01f; })) << "the drag did not reach OUTPUT";
+    const float turned = output->getValue();
+    expectHostGetsEveryKey ("a drag of OUTPUT");
+
+    // The panel's own shortcuts, with the pointer still over it; the host does not get them.
+    shown.window->keys.clear();
+    ASSERT_TRUE (xdotool ({ "key", "ctrl+z" }));
+    EXPECT_TRUE (pumpUntil ([&] { return std::abs (output->getValue() - before) < 1.0e-4f; })) << "Ctrl+Z did not undo the drag";
+    ASSERT_TRUE (xdotool ({ "key", "ctrl+shift+z" }));
+    EXPECT_TRUE (pumpUntil ([&] { return std::abs (output->getValue() - turned) < 1.0e-4f; })) << "Ctrl+Shift+Z did not redo it";
+    pumpUntil ([] { return false; }, 300);
+    EXPECT_FALSE (shown.window->keys.contains (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0))) << "the host saw Ctrl+Z as well";
+
+    // The pointer gone from the panel, past the host's window.
+    ASSERT_TRUE (xdotool ({ "mousemove", "1900", "1060" }));
+    EXPECT_TRUE (pressReachesHost (shown, "space", juce::KeyPress (juce::KeyPress::spaceKey))) << "space after the pointer left";
 }

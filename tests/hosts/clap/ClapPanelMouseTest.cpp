@@ -1,5 +1,6 @@
 // The panel of the built "Quorvel Comb.clap" under a host that keeps to the letter of the CLAP
-// event-loop rules (StrictHostLoop), clicked and dragged through the X server with xdotool.
+// event-loop rules (StrictHostLoop), clicked and dragged through the X server with xdotool; and
+// the host's keys around those clicks, under a window manager.
 
 #include "ClapTestHost.h"
 #include "StrictHostLoop.h"
@@ -8,7 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include "tests/hosts/WindowManagerRunning.h"
 #include <dlfcn.h>
+#include <unistd.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -54,6 +60,20 @@ bool xdotool (StrictHostLoop& loop, std::vector<std::string> args)
 std::vector<std::string> at (Window window, juce::Point<int> p)
 {
     return { "mousemove", "--window", std::to_string (window), std::to_string (p.x), std::to_string (p.y) };
+}
+
+// Pressed at `from` and dragged 60 px up in six steps.
+std::vector<std::string> dragUp (Window window, juce::Point<int> from)
+{
+    auto drag = at (window, from);
+    drag.insert (drag.end(), { "mousedown", "1" });
+    for (int step = 1; step <= 6; ++step)
+    {
+        const auto moved = at (window, from.translated (0, -10 * step));
+        drag.insert (drag.end(), moved.begin(), moved.end());
+    }
+    drag.insert (drag.end(), { "mouseup", "1" });
+    return drag;
 }
 
 // One plug-in instance with its panel open in a window of the host's own.
@@ -292,16 +312,7 @@ TEST_F (ClapPanelMouse, ClicksDragsAndTheResizeCornerReachThePanel)
     // OUTPUT: pressed at the knob's centre and dragged 60 px up.
     const clap_id output = panel.idOf ("Output");
     const double before = panel.value (output);
-    const auto knob = panel.centreOf (PanelLayout::outputRow);
-    auto drag = at (panel.parent, knob);
-    drag.insert (drag.end(), { "mousedown", "1" });
-    for (int step = 1; step <= 6; ++step)
-    {
-        const auto moved = at (panel.parent, knob.translated (0, -10 * step));
-        drag.insert (drag.end(), moved.begin(), moved.end());
-    }
-    drag.insert (drag.end(), { "mouseup", "1" });
-    ASSERT_TRUE (xdotool (loop, drag));
+    ASSERT_TRUE (xdotool (loop, dragUp (panel.parent, panel.centreOf (PanelLayout::outputRow))));
 
     EXPECT_TRUE (loop.runUntil ([&] { return panel.seen (output).ends == 1; })) << "the drag did not reach OUTPUT";
     const auto seen = panel.seen (output);
@@ -373,4 +384,279 @@ TEST_F (ClapPanelMouse, TwoOpenPanelsBothAnswerAndCloseInEitherOrder)
         EXPECT_TRUE (loop.runUntil ([&] { return kept->value (bypass) == 0.0; })) << "the panel left open stopped answering";
         kept.reset();
     }
+}
+
+namespace
+{
+// A host as the desktop ones are, under a window manager: its top-level window holds the
+// keyboard focus and listens there for its own keys (space for the transport, and so on);
+// the panel's window is embedded in it.
+class ClapHostKeys : public ClapPanelMouse
+{
+protected:
+    struct Key
+    {
+        const char* name; // as xdotool names it
+        KeySym keysym;    // as the host reads it, without modifiers
+        unsigned int modifiers;
+    };
+
+    void SetUp() override
+    {
+        ClapPanelMouse::SetUp();
+        if (display != nullptr && ! windowManagerRunning (display))
+            GTEST_SKIP() << "needs a window manager (tests/hosts/under-window-manager.sh)";
+    }
+
+    void openFocused (Panel& panel)
+    {
+        ASSERT_TRUE (panel.open);
+        XSelectInput (display, panel.parent, KeyPressMask | KeyReleaseMask | FocusChangeMask);
+        ASSERT_TRUE (loop.runUntil ([&] { return panel.showing(); })) << "the panel's window never showed";
+        ASSERT_TRUE (xdotool (loop, { "windowactivate", "--sync", std::to_string (panel.parent) }));
+        ASSERT_TRUE (loop.runUntil ([&] { return focusWindow() == panel.parent; }))
+            << "the host's window never got the keyboard focus";
+    }
+
+    Window focusWindow() const
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus (display, &focus, &revert);
+        return focus;
+    }
+
+    // True when the window is `outer` or lies inside it.
+    bool inside (Window w, Window outer) const
+    {
+        while (w != 0 && w != outer)
+        {
+            Window root = 0, up = 0, *children = nullptr;
+            unsigned int count = 0;
+            if (! XQueryTree (display, w, &root, &up, &children, &count))
+                return false;
+            if (children != nullptr)
+                XFree (children);
+            w = up == root ? 0 : up;
+        }
+        return w == outer;
+    }
+
+    // The key presses that reached the host's window since the last look.
+    void readHostEvents()
+    {
+        while (XPending (display) > 0)
+        {
+            XEvent e {};
+            XNextEvent (display, &e);
+            if (e.type == KeyPress)
+                seen.push_back ({ XLookupKeysym (&e.xkey, 0), e.xkey.state });
+        }
+    }
+
+    bool hostSaw (const Key& key) const
+    {
+        const unsigned int relevant = ShiftMask | ControlMask | Mod1Mask;
+        for (const auto& s : seen)
+            if (s.keysym == key.keysym && (s.state & relevant) == key.modifiers)
+                return true;
+        return false;
+    }
+
+    // Presses the key through the X server (as the keyboard would) and waits for the host.
+    bool pressReachesHost (const Key& key)
+    {
+        readHostEvents();
+        seen.clear();
+        if (! xdotool (loop, { "key", key.name }))
+            return false;
+        return loop.runUntil ([&] { readHostEvents(); return hostSaw (key); }, 3000);
+    }
+
+    void expectHostGetsEveryKey (const char* after)
+    {
+        static const Key keys[] {
+            { "space", XK_space, 0 },     { "Return", XK_Return, 0 }, { "q", XK_q, 0 },
+            { "Left", XK_Left, 0 },       { "F5", XK_F5, 0 },         { "shift+a", XK_a, ShiftMask },
+            { "ctrl+s", XK_s, ControlMask },
+        };
+        for (const auto& key : keys)
+            EXPECT_TRUE (pressReachesHost (key)) << key.name << " after " << after << " did not reach the host";
+    }
+
+    void click (Panel& panel, juce::Point<int> p)
+    {
+        auto args = at (panel.parent, p);
+        args.insert (args.end(), { "click", "1" });
+        ASSERT_TRUE (xdotool (loop, args));
+    }
+
+    // OUTPUT dragged 60 px up; returns once the host has seen the gesture end.
+    void dragOutputUp (Panel& panel, int endsBefore)
+    {
+        const clap_id output = panel.idOf ("Output");
+        ASSERT_TRUE (xdotool (loop, dragUp (panel.parent, panel.centreOf (PanelLayout::outputRow))));
+        ASSERT_TRUE (loop.runUntil ([&] { return panel.seen (output).ends == endsBefore + 1; }));
+    }
+
+    struct Seen
+    {
+        KeySym keysym;
+        unsigned int state;
+    };
+    std::vector<Seen> seen;
+};
+} // namespace
+
+TEST_F (ClapHostKeys, AfterAClickOrDragOnThePanelTheHostGetsEveryKeyThePanelDoesNotUse)
+{
+    Panel panel (display, loop, 40, 40);
+    openFocused (panel);
+    expectHostGetsEveryKey ("nothing");
+
+    // A key of the panel, the background, a knob dragged: the pointer stays over the panel.
+    const clap_id bypass = panel.idOf ("Bypass");
+    click (panel, panel.centreOf (PanelLayout::bypassRow));
+    ASSERT_TRUE (loop.runUntil ([&] { return panel.value (bypass) == 1.0; })) << "the click did not reach BYPASS";
+    expectHostGetsEveryKey ("a click on BYPASS");
+    EXPECT_EQ (panel.value (bypass), 1.0) << "a key clicked BYPASS again";
+
+    click (panel, { 8, (int) panel.height - 8 });
+    expectHostGetsEveryKey ("a click on the background");
+
+    dragOutputUp (panel, 0);
+    expectHostGetsEveryKey ("a drag of OUTPUT");
+
+    // The pointer gone from the panel, past the host's window.
+    ASSERT_TRUE (xdotool (loop, { "mousemove", "1599", "899" }));
+    EXPECT_TRUE (pressReachesHost ({ "space", XK_space, 0 })) << "space after the pointer left the panel";
+}
+
+TEST_F (ClapHostKeys, CtrlZAndCtrlShiftZStayThePanelsAfterAClick)
+{
+    Panel panel (display, loop, 40, 40);
+    openFocused (panel);
+    const clap_id output = panel.idOf ("Output");
+    const double before = panel.value (output);
+    dragOutputUp (panel, 0);
+    const double turned = panel.value (output);
+    ASSERT_GT (turned, before + 1.0);
+
+    readHostEvents();
+    seen.clear();
+    ASSERT_TRUE (xdotool (loop, { "key", "ctrl+z" }));
+    EXPECT_TRUE (loop.runUntil ([&] { return std::abs (panel.value (output) - before) < 1.0e-3; }))
+        << "Ctrl+Z over the panel did not undo the drag";
+    ASSERT_TRUE (xdotool (loop, { "key", "ctrl+shift+z" }));
+    EXPECT_TRUE (loop.runUntil ([&] { return std::abs (panel.value (output) - turned) < 1.0e-3; }))
+        << "Ctrl+Shift+Z over the panel did not redo it";
+    loop.runUntil ([] { return false; }, 300);
+    readHostEvents();
+    EXPECT_FALSE (hostSaw ({ "z", XK_z, ControlMask })) << "the host saw Ctrl+Z as well";
+    EXPECT_FALSE (hostSaw ({ "z", XK_z, ControlMask | ShiftMask })) << "the host saw Ctrl+Shift+Z as well";
+
+    // The shortcut leaves the other keys to the host.
+    EXPECT_TRUE (pressReachesHost ({ "space", XK_space, 0 }));
+}
+
+TEST_F (ClapHostKeys, TheNameDialogKeepsItsTextFieldsKeys)
+{
+    Panel panel (display, loop, 40, 40);
+    openFocused (panel);
+    const std::string home = std::getenv ("HOME");
+    const std::string saved = home + "/.config/ZUBO/Quorvel Comb/Presets/KEYS.qcomb";
+
+    click (panel, panel.centreOf (PanelLayout::savePresetRow));
+    ASSERT_TRUE (loop.runUntil ([&] { const auto f = focusWindow(); return f > PointerRoot && ! inside (f, panel.parent); }))
+        << "the dialog never got the keyboard focus";
+    // As a person looks before typing: the name field takes the focus within the dialog a step
+    // after the dialog's window has it, and keys typed before that would not go to the field.
+    loop.runUntil ([] { return false; }, 300);
+    readHostEvents();
+    seen.clear();
+    ASSERT_TRUE (xdotool (loop, { "type", "--delay", "30", "keys" }));
+    ASSERT_TRUE (xdotool (loop, { "key", "Return" }));
+    EXPECT_TRUE (loop.runUntil ([&] { return access (saved.c_str(), F_OK) == 0; }))
+        << "the typed name did not reach the dialog's field";
+    readHostEvents();
+    for (const KeySym typed : { XK_k, XK_e, XK_y, XK_s, XK_Return })
+        EXPECT_FALSE (hostSaw ({ "", typed, 0 })) << "the host saw " << XKeysymToString (typed);
+
+    // Closed: the host's keys are its own again.
+    EXPECT_TRUE (loop.runUntil ([&] { return focusWindow() == panel.parent; })) << "the focus stayed away from the host";
+    EXPECT_TRUE (pressReachesHost ({ "space", XK_space, 0 })) << "space after the dialog closed";
+}
+
+TEST_F (ClapHostKeys, ThePresetMenuKeepsItsKeysWhileOpen)
+{
+    Panel panel (display, loop, 40, 40);
+    openFocused (panel);
+    const auto presetName = [&]
+    {
+        const auto state = saveState (panel.plugin);
+        const std::string text (state.begin(), state.end());
+        const auto at = text.find ("presetName=\"");
+        return at == std::string::npos ? std::string() : text.substr (at + 12, text.find ('"', at + 12) - at - 12);
+    };
+    const auto before = presetName();
+
+    // The menu shows as a window of its own on the root, over everything, and tall (a tooltip
+    // is such a window too, but a line high).
+    const auto menuShowing = [&]
+    {
+        Window root = 0, up = 0, *children = nullptr;
+        unsigned int count = 0;
+        bool found = false;
+        if (XQueryTree (display, DefaultRootWindow (display), &root, &up, &children, &count))
+            for (unsigned int i = 0; i < count; ++i)
+            {
+                XWindowAttributes a {};
+                found = found || (XGetWindowAttributes (display, children[i], &a) && a.override_redirect
+                                  && a.map_state == IsViewable && a.height >= 200);
+            }
+        if (children != nullptr)
+            XFree (children);
+        return found;
+    };
+
+    click (panel, panel.centreOf (PanelLayout::lcdRow));
+    ASSERT_TRUE (loop.runUntil (menuShowing)) << "the preset menu did not open";
+    readHostEvents();
+    seen.clear();
+    ASSERT_TRUE (xdotool (loop, { "key", "--delay", "60", "Down", "Return" }));
+    EXPECT_TRUE (loop.runUntil ([&] { return presetName() != before; })) << "the menu did not take Down and Return";
+    EXPECT_TRUE (loop.runUntil ([&] { return ! menuShowing(); }));
+    readHostEvents();
+    EXPECT_FALSE (hostSaw ({ "", XK_Down, 0 }) || hostSaw ({ "", XK_Return, 0 })) << "the host saw the menu's keys";
+
+    // Closed: the host's keys are its own again.
+    EXPECT_TRUE (pressReachesHost ({ "space", XK_space, 0 })) << "space after the menu closed";
+}
+
+TEST_F (ClapHostKeys, EachOpenPanelUndoesItsOwnChange)
+{
+    // Two host windows, each raised and active while its panel is used.
+    Panel first (display, loop, 0, 0), second (display, loop, 600, 300);
+    openFocused (first);
+    openFocused (second);
+    const clap_id output = first.idOf ("Output");
+    const double before = first.value (output);
+    for (auto* p : { &first, &second })
+    {
+        ASSERT_TRUE (xdotool (loop, { "windowactivate", "--sync", std::to_string (p->parent) }));
+        dragOutputUp (*p, 0);
+        ASSERT_GT (p->value (output), before + 1.0);
+    }
+
+    // Over the second panel, right after its drag: only its own change goes.
+    ASSERT_TRUE (xdotool (loop, { "key", "ctrl+z" }));
+    EXPECT_TRUE (loop.runUntil ([&] { return std::abs (second.value (output) - before) < 1.0e-3; }));
+    EXPECT_GT (first.value (output), before + 1.0) << "Ctrl+Z over one panel undid the other's change";
+
+    // Over the first, after a click on its background.
+    ASSERT_TRUE (xdotool (loop, { "windowactivate", "--sync", std::to_string (first.parent) }));
+    click (first, { 8, (int) first.height - 8 });
+    ASSERT_TRUE (xdotool (loop, { "key", "ctrl+z" }));
+    EXPECT_TRUE (loop.runUntil ([&] { return std::abs (first.value (output) - before) < 1.0e-3; }));
+    EXPECT_LT (std::abs (second.value (output) - before), 1.0e-3);
 }
