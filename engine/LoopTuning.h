@@ -213,7 +213,6 @@ namespace looptuning
         double w, c;
 
         explicit Angle (double radians) noexcept : w (radians), c (std::cos (radians)) {}
-        Angle (double radians, Complex turn) noexcept : w (radians), c (turn.real()) {}
     };
 
     // The damping low-pass and Thin's high-pass together, in real arithmetic
@@ -244,16 +243,17 @@ namespace looptuning
             return std::sqrt (n * (1.0 - x.c) / ((1.0 + a * a - 2.0 * a * x.c) * (1.0 + h * h - 2.0 * h * x.c)));
         }
 
-        // Radians per sample either side of the widest point where the gain
-        // is `gain`: the roots in c of n (1 - c) = gain^2 (...)(...), lower
-        // frequency (larger c) first; the whole band when it never falls so low.
-        std::pair<double, double> edges (double gain) const noexcept
+        // Cosines of the radians per sample either side of the widest point
+        // where the gain is `gain`: the roots in c of n (1 - c) = gain^2
+        // (...)(...), lower frequency (larger c) first; the whole band when it
+        // never falls so low.
+        std::pair<double, double> edgeCosines (double gain) const noexcept
         {
             const double g2 = gain * gain, low = 1.0 + a * a, high = 1.0 + h * h;
             const double qa = 4.0 * a * h * g2, qb = n - 2.0 * g2 * (a * high + h * low), qc = g2 * low * high - n;
             const double root = std::sqrt (std::max (qb * qb - 4.0 * qa * qc, 0.0));
             const double upper = (-qb + root) / (2.0 * qa), lower = (-qb - root) / (2.0 * qa);
-            return { std::acos (std::clamp (upper, -1.0, 1.0)), std::acos (std::clamp (lower, -1.0, 1.0)) };
+            return { std::clamp (upper, -1.0, 1.0), std::clamp (lower, -1.0, 1.0) };
         }
 
         // Phase where one sample turns by `back` (e^-jw): that of
@@ -377,20 +377,18 @@ private:
         using looptuning::Angle;
         const double toHz = rate / twoPi, gain = std::abs ((double) feedback);
         const double highest = std::max (std::floor (series.index (0.45 * rate)), 0.0);
-        auto radians = [&] (double n) { return twoPi * series.hz (n) / rate; };
-        auto angle = [&] (double n) { return Angle (radians (n)); };
+        auto angle = [&] (double n) { return Angle (twoPi * series.hz (n) / rate); };
 
         // The loudest member: of the two either side of where the filters
-        // pass the most, the one they pass more. Its turn e^jw serves the
-        // peak's search too.
+        // pass the most, the one they pass more.
         const double below = std::clamp (std::floor (series.index (widest * toHz)), 0.0, highest), above = std::min (below + 1.0, highest);
-        const looptuning::Complex lowTurn = std::polar (1.0, radians (below)), highTurn = std::polar (1.0, radians (above));
-        const Angle low (radians (below), lowTurn), high (radians (above), highTurn);
+        const Angle low = angle (below), high = angle (above);
         const double lowGain = band.gain (low), highGain = band.gain (high);
         const bool upper = highGain > lowGain;
         const double loudest = upper ? above : below;
         const Angle& top = upper ? high : low;
-        const double delay = looptuning::peakDelay (period, series.hz (loudest), upper ? highTurn : lowTurn, rate, steps, feedback);
+        const looptuning::Complex turn (top.c, std::sin (top.w));
+        const double delay = looptuning::peakDelay (period, series.hz (loudest), turn, rate, steps, feedback);
 
         // The members at the ends of the band that matters: peaks that stand
         // and reach within 3 dB of the loudest (heights |DC| / (1 - loop gain)
@@ -407,9 +405,11 @@ private:
             return loop >= looptuning::standingLoopGain && looptuning::dcBlockerGain (x) >= least * (1.0 - loop);
         };
         const double edgeGain = std::max (1.0 - 1.41421356 * (1.0 - topLoop), looptuning::standingLoopGain) / gain;
-        const auto [lowEdge, highEdge] = band.edges (edgeGain);
-        const double lowStart = std::clamp (std::ceil (series.index (lowEdge * toHz)), 0.0, loudest);
-        const double highStart = std::clamp (std::floor (series.index (highEdge * toHz)), loudest, highest);
+        // Only a side where the band can reach past the loudest needs its end.
+        const auto [lowEdge, highEdge] = band.edgeCosines (edgeGain);
+        auto edgeIndex = [&] (double cosine) { return series.index (std::acos (cosine) * toHz); };
+        const double lowStart = loudest > 0.0 ? std::clamp (std::ceil (edgeIndex (lowEdge)), 0.0, loudest) : loudest;
+        const double highStart = loudest < highest ? std::clamp (std::floor (edgeIndex (highEdge)), loudest, highest) : loudest;
         const double lowest = bandEnd (lowStart, -1.0, 0.0, loudest, counts);
         const double uppermost = bandEnd (highStart, 1.0, highest, loudest, counts);
         if (lowest == loudest && uppermost == loudest)
@@ -437,14 +437,18 @@ private:
         const Line none { delay, 0.0 };
         const Line lines[3] = { line (delay, top, 5.0), lowest < loudest ? edge (lowest) : none, uppermost > loudest ? edge (uppermost) : none };
         auto worst = [&] (double d) { return std::max ({ lines[0].at (d), lines[1].at (d), lines[2].at (d) }); };
-        double best = delay;
+        double best = delay, bestWorst = worst (delay);
         for (int i = 0; i < 3; ++i)
             for (int j = i + 1; j < 3; ++j)
             {
                 const double weights = lines[i].slope + lines[j].slope;
                 const double crossing = weights > 0.0 ? (lines[i].slope * lines[i].delay + lines[j].slope * lines[j].delay) / weights : delay;
-                if (worst (crossing) < worst (best))
+                const double crossingWorst = worst (crossing);
+                if (crossingWorst < bestWorst)
+                {
                     best = crossing;
+                    bestWorst = crossingWorst;
+                }
             }
         const double most = delay * 0.0028922; // 5 cents
         return std::clamp (best, delay - most, delay + most);
