@@ -410,8 +410,16 @@ private:
         auto edgeIndex = [&] (double cosine) { return series.index (std::acos (cosine) * toHz); };
         const double lowStart = loudest > 0.0 ? std::clamp (std::ceil (edgeIndex (lowEdge)), 0.0, loudest) : loudest;
         const double highStart = loudest < highest ? std::clamp (std::floor (edgeIndex (highEdge)), loudest, highest) : loudest;
-        const double lowest = bandEnd (lowStart, -1.0, 0.0, loudest, counts);
-        const double uppermost = bandEnd (highStart, 1.0, highest, loudest, counts);
+        double lowest = lowStart;
+        while (lowest > 0.0 && counts (lowest - 1.0))
+            lowest -= 1.0;
+        while (lowest < loudest && ! counts (lowest))
+            lowest += 1.0;
+        double uppermost = highStart;
+        while (uppermost < highest && counts (uppermost + 1.0))
+            uppermost += 1.0;
+        while (uppermost > loudest && ! counts (uppermost))
+            uppermost -= 1.0;
         if (lowest == loudest && uppermost == loudest)
             return delay;
 
@@ -452,33 +460,6 @@ private:
             }
         const double most = delay * 0.0028922; // 5 cents
         return std::clamp (best, delay - most, delay + most);
-    }
-
-    // The band's end on one side of the loudest member: from `start` out
-    // (by `out`) while the next member counts, up to `last`; else back in
-    // towards `loudest` until one counts. The first two looks (the member
-    // beyond the start and the start itself) are taken side by side, so
-    // their work overlaps; the answer is that of looking one at a time.
-    template <typename Counts>
-    static double bandEnd (double start, double out, double last, double loudest, const Counts& counts) noexcept
-    {
-        const bool canGrow = start != last, canShrink = start != loudest;
-        const bool beyond = canGrow && counts (start + out);
-        const bool there = canShrink && counts (start);
-        double end = start;
-        if (beyond)
-        {
-            end += out;
-            while (end != last && counts (end + out))
-                end += out;
-            return end;
-        }
-        if (! canShrink || there)
-            return end;
-        end -= out;
-        while (end != loudest && ! counts (end))
-            end -= out;
-        return end;
     }
 
     double rate;
