@@ -213,6 +213,7 @@ namespace looptuning
         double w, c;
 
         explicit Angle (double radians) noexcept : w (radians), c (std::cos (radians)) {}
+        Angle (double radians, double cosine) noexcept : w (radians), c (cosine) {}
     };
 
     // The damping low-pass and Thin's high-pass together, in real arithmetic
@@ -375,52 +376,80 @@ private:
     double seriesDelay (double period, const looptuning::Series& series, float feedback) const noexcept
     {
         using looptuning::Angle;
+        using looptuning::Complex;
         const double toHz = rate / twoPi, gain = std::abs ((double) feedback);
         const double highest = std::max (std::floor (series.index (0.45 * rate)), 0.0);
-        auto angle = [&] (double n) { return Angle (twoPi * series.hz (n) / rate); };
+
+        // A member's turn e^jw; the one beside it is that turned by the
+        // series' step, which costs far less than a cosine and a sine.
+        struct Member
+        {
+            double n;
+            Angle angle;
+            Complex turn;
+        };
+        const Complex step = std::polar (1.0, twoPi * series.first * series.step / rate);
+        auto at = [&] (double n)
+        {
+            const double w = twoPi * series.hz (n) / rate;
+            const Complex turn = std::polar (1.0, w);
+            return Member { n, Angle (w, turn.real()), turn };
+        };
+        auto beside = [&] (const Member& m, double out)
+        {
+            const Complex turn = looptuning::times (m.turn, out > 0.0 ? step : std::conj (step));
+            return Member { m.n + out, Angle (twoPi * series.hz (m.n + out) / rate, turn.real()), turn };
+        };
 
         // The loudest member: of the two either side of where the filters
         // pass the most, the one they pass more.
-        const double below = std::clamp (std::floor (series.index (widest * toHz)), 0.0, highest), above = std::min (below + 1.0, highest);
-        const Angle low = angle (below), high = angle (above);
-        const double lowGain = band.gain (low), highGain = band.gain (high);
-        const bool upper = highGain > lowGain;
-        const double loudest = upper ? above : below;
-        const Angle& top = upper ? high : low;
-        const looptuning::Complex turn (top.c, std::sin (top.w));
-        const double delay = looptuning::peakDelay (period, series.hz (loudest), turn, rate, steps, feedback);
+        const double below = std::clamp (std::floor (series.index (widest * toHz)), 0.0, highest);
+        const Member low = at (below), high = below < highest ? beside (low, 1.0) : low;
+        const double lowGain = band.gain (low.angle), highGain = band.gain (high.angle);
+        const Member& top = highGain > lowGain ? high : low;
+        const double loudest = top.n;
+        const double delay = looptuning::peakDelay (period, series.hz (loudest), top.turn, rate, steps, feedback);
 
         // The members at the ends of the band that matters: peaks that stand
         // and reach within 3 dB of the loudest (heights |DC| / (1 - loop gain)
-        // when their phase lines up). From where the filters' gain allows
-        // both, checked member by member.
-        const double topLoop = gain * (upper ? highGain : lowGain);
+        // when their phase lines up).
+        const double topLoop = gain * std::max (lowGain, highGain);
         if (topLoop < looptuning::standingLoopGain)
             return delay;
-        const double least = 0.70710678 * looptuning::dcBlockerGain (top) / (1.0 - topLoop);
-        auto counts = [&] (double n)
+        const double least = 0.70710678 * looptuning::dcBlockerGain (top.angle) / (1.0 - topLoop);
+        auto counts = [&] (const Member& m)
         {
-            const Angle x = angle (n);
-            const double loop = gain * band.gain (x);
-            return loop >= looptuning::standingLoopGain && looptuning::dcBlockerGain (x) >= least * (1.0 - loop);
+            const double loop = gain * band.gain (m.angle);
+            return loop >= looptuning::standingLoopGain && looptuning::dcBlockerGain (m.angle) >= least * (1.0 - loop);
         };
-        const double edgeGain = std::max (1.0 - 1.41421356 * (1.0 - topLoop), looptuning::standingLoopGain) / gain;
-        // Only a side where the band can reach past the loudest needs its end.
-        const auto [lowEdge, highEdge] = band.edgeCosines (edgeGain);
-        auto edgeIndex = [&] (double cosine) { return series.index (std::acos (cosine) * toHz); };
-        const double lowStart = loudest > 0.0 ? std::clamp (std::ceil (edgeIndex (lowEdge)), 0.0, loudest) : loudest;
-        const double highStart = loudest < highest ? std::clamp (std::floor (edgeIndex (highEdge)), loudest, highest) : loudest;
-        double lowest = lowStart;
-        while (lowest > 0.0 && counts (lowest - 1.0))
-            lowest -= 1.0;
-        while (lowest < loudest && ! counts (lowest))
-            lowest += 1.0;
-        double uppermost = highStart;
-        while (uppermost < highest && counts (uppermost + 1.0))
-            uppermost += 1.0;
-        while (uppermost > loudest && ! counts (uppermost))
-            uppermost -= 1.0;
-        if (lowest == loudest && uppermost == loudest)
+
+        // Member by member out from the loudest (most bands end within a
+        // member or two); a wider band from where the filters' gain allows
+        // its end, checked member by member there.
+        auto bandEnd = [&] (double out, double last)
+        {
+            Member end = top;
+            for (int near = 0; near < 2; ++near)
+            {
+                if (end.n == last)
+                    return end;
+                const Member next = beside (end, out);
+                if (! counts (next))
+                    return end;
+                end = next;
+            }
+            const double edgeGain = std::max (1.0 - 1.41421356 * (1.0 - topLoop), looptuning::standingLoopGain) / gain;
+            const auto [lowEdge, highEdge] = band.edgeCosines (edgeGain);
+            const double edge = series.index (std::acos (out > 0.0 ? highEdge : lowEdge) * toHz);
+            double n = out > 0.0 ? std::clamp (std::floor (edge), end.n, last) : std::clamp (std::ceil (edge), last, end.n);
+            while (n != last && counts (at (n + out)))
+                n += out;
+            while (n != end.n && ! counts (at (n)))
+                n -= out;
+            return n == end.n ? end : at (n);
+        };
+        const Member lowest = bandEnd (-1.0, 0.0), uppermost = bandEnd (1.0, highest);
+        if (lowest.n == loudest && uppermost.n == loudest)
             return delay;
 
         // A peak moves with the delay in proportion to its frequency over the
@@ -436,14 +465,13 @@ private:
             double at (double d) const noexcept { return std::abs (d - delay) * slope; }
         };
         auto line = [&] (double lined, const Angle& x, double tolerance) { return Line { lined, 1.0 / ((lined + band.lag (x)) * tolerance) }; };
-        auto edge = [&] (double n)
+        auto edge = [&] (const Member& m)
         {
-            const Angle x = angle (n);
-            const looptuning::Complex younger (x.c, std::sin (x.w));
-            return line (looptuning::readDelayFor (period + band.phase (std::conj (younger)) / x.w, x.w, younger, 1), x, 25.0);
+            const double w = m.angle.w;
+            return line (looptuning::readDelayFor (period + band.phase (std::conj (m.turn)) / w, w, m.turn, 1), m.angle, 25.0);
         };
         const Line none { delay, 0.0 };
-        const Line lines[3] = { line (delay, top, 5.0), lowest < loudest ? edge (lowest) : none, uppermost > loudest ? edge (uppermost) : none };
+        const Line lines[3] = { line (delay, top.angle, 5.0), lowest.n < loudest ? edge (lowest) : none, uppermost.n > loudest ? edge (uppermost) : none };
         auto worst = [&] (double d) { return std::max ({ lines[0].at (d), lines[1].at (d), lines[2].at (d) }); };
         double best = delay, bestWorst = worst (delay);
         for (int i = 0; i < 3; ++i)
