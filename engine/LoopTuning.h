@@ -408,14 +408,16 @@ private:
         const double lowGain = band.gain (low.angle), highGain = band.gain (high.angle);
         const Member& top = highGain > lowGain ? high : low;
         const double loudest = top.n;
-        const double delay = looptuning::peakDelay (period, series.hz (loudest), top.turn, rate, steps, feedback);
+        // The peak's search comes last where the band's ends need working
+        // out: they do not depend on it, and their work overlaps with it.
+        auto peak = [&] { return looptuning::peakDelay (period, series.hz (loudest), top.turn, rate, steps, feedback); };
 
         // The members at the ends of the band that matters: peaks that stand
         // and reach within 3 dB of the loudest (heights |DC| / (1 - loop gain)
         // when their phase lines up).
         const double topLoop = gain * std::max (lowGain, highGain);
         if (topLoop < looptuning::standingLoopGain)
-            return delay;
+            return peak();
         const double least = 0.70710678 * looptuning::dcBlockerGain (top.angle) / (1.0 - topLoop);
         auto counts = [&] (const Member& m)
         {
@@ -450,7 +452,7 @@ private:
         };
         const Member lowest = bandEnd (-1.0, 0.0), uppermost = bandEnd (1.0, highest);
         if (lowest.n == loudest && uppermost.n == loudest)
-            return delay;
+            return peak();
 
         // A peak moves with the delay in proportion to its frequency over the
         // loop's length there (the delay and the filters' group delay). Each
@@ -470,8 +472,10 @@ private:
             const double w = m.angle.w;
             return line (looptuning::readDelayFor (period + band.phase (std::conj (m.turn)) / w, w, m.turn, 1), m.angle, 25.0);
         };
+        const Line lowLine = lowest.n < loudest ? edge (lowest) : Line {}, highLine = uppermost.n > loudest ? edge (uppermost) : Line {};
+        const double delay = peak();
         const Line none { delay, 0.0 };
-        const Line lines[3] = { line (delay, top.angle, 5.0), lowest.n < loudest ? edge (lowest) : none, uppermost.n > loudest ? edge (uppermost) : none };
+        const Line lines[3] = { line (delay, top.angle, 5.0), lowest.n < loudest ? lowLine : none, uppermost.n > loudest ? highLine : none };
         auto worst = [&] (double d) { return std::max ({ lines[0].at (d), lines[1].at (d), lines[2].at (d) }); };
         double best = delay, bestWorst = worst (delay);
         for (int i = 0; i < 3; ++i)
