@@ -212,7 +212,6 @@ namespace looptuning
     {
         double w, c;
 
-        explicit Angle (double radians) noexcept : w (radians), c (std::cos (radians)) {}
         Angle (double radians, double cosine) noexcept : w (radians), c (cosine) {}
     };
 
