@@ -35,61 +35,42 @@ namespace looptuning
                  thinOn ? loopFilterCoefficient (thinCutoffHz (loopHp), sampleRate) : 0.0, thinOn };
     }
 
-    // The loop filters at the frequency where one sample turns by `back` (e^-jw).
-    inline Slope loopFilters (Complex back, const FilterSteps& steps) noexcept
+    // Complex products and squared magnitudes spelled out. The operands are
+    // always finite, so std::complex's guards against infinities (and its
+    // magnitude's guard against overflow) cost time for nothing.
+    inline Complex times (Complex x, Complex y) noexcept
     {
-        const Complex j (0.0, 1.0);
+        return { x.real() * y.real() - x.imag() * y.imag(), x.real() * y.imag() + x.imag() * y.real() };
+    }
 
-        // b / (1 - a e^-jw) and its slope -j a b e^-jw / (1 - a e^-jw)^2.
+    inline double squared (Complex x) noexcept { return x.real() * x.real() + x.imag() * x.imag(); }
+
+    // -j x.
+    inline Complex turnedBack (Complex x) noexcept { return { x.imag(), -x.real() }; }
+
+    // The loop filters at the frequency where one sample turns by `younger` (e^jw).
+    inline Slope loopFilters (Complex younger, const FilterSteps& steps) noexcept
+    {
+        // b / (1 - m e^-jw) with m = 1 - b, and its slope -j m e^-jw b / (1 - m e^-jw)^2.
         auto onePole = [&] (double b)
         {
-            const Complex den = 1.0 - (1.0 - b) * back;
-            const Complex value = b / den;
-            return Slope { value, -j * (1.0 - b) * value * back / den };
+            const double m = 1.0 - b;
+            const Complex den (1.0 - m * younger.real(), m * younger.imag());
+            const double size = squared (den);
+            const Complex value = (b / size) * std::conj (den);
+            const Complex slope = (m / size) * times (times (value, std::conj (younger)), std::conj (den));
+            return Slope { value, turnedBack (slope) };
         };
 
         Slope h = onePole (steps.low);
         if (steps.thinOn)
         {
             const Slope low = onePole (steps.thin);
-            h = { h.value * (1.0 - low.value), h.slope * (1.0 - low.value) - h.value * low.slope };
+            const Complex high = 1.0 - low.value;
+            h = { times (h.value, high), times (h.slope, high) - times (h.value, low.slope) };
         }
         return h;
     }
-
-    // The bank's four-tap cubic read of a delay of d samples at w radians per
-    // sample (`younger` = e^jw): taps at ages c + 1, c, c - 1, c - 2 with
-    // c = ceil (d), weighted at t = c - d. For delays near each other the
-    // oldest tap's turn is worked out again only when c moves.
-    struct CubicReader
-    {
-        double w;
-        Complex younger;
-        double whole = -1.0;
-        Complex oldest {};
-
-        Slope at (double d) noexcept
-        {
-            const double c = std::ceil (d), t = c - d;
-            if (c != whole)
-            {
-                whole = c;
-                oldest = std::polar (1.0, -w * (c + 1.0));
-            }
-            const double t2 = t * t, t3 = t2 * t;
-            const double weights[4] = { -0.5 * t3 + t2 - 0.5 * t, 1.5 * t3 - 2.5 * t2 + 1.0,
-                                        -1.5 * t3 + 2.0 * t2 + 0.5 * t, 0.5 * t3 - 0.5 * t2 };
-            Complex tap = oldest;
-            Slope r {};
-            for (int k = 0; k < 4; ++k)
-            {
-                r.value += weights[k] * tap;
-                r.slope += Complex (0.0, -(c + 1.0 - (double) k)) * weights[k] * tap;
-                tap *= younger;
-            }
-            return r;
-        }
-    };
 
     // The read's taps for drawing its response at many points: the oldest
     // tap's age and the four weights, oldest first.
@@ -124,23 +105,58 @@ namespace looptuning
         return std::polar (1.0, -w * taps.oldest) * (k[0] + k[1] * turns.one + k[2] * turns.two + k[3] * turns.three);
     }
 
-    // Slope in w of ln |output DC blocker|^2 (pole 0.9995), halved; `back` is e^-jw.
-    inline double dcBlockerTilt (Complex back) noexcept
+    // Slope in w of ln |output DC blocker|^2 (pole p = 0.9995), halved, at
+    // the frequency where one sample turns by `younger` (e^jw): the zero at 1
+    // and the pole at p each add r sin w / (1 - 2 r cos w + r^2), the pole
+    // taking away.
+    inline double dcBlockerTilt (Complex younger) noexcept
     {
-        const Complex j (0.0, 1.0);
-        return std::real (j * back / (1.0 - back) - j * 0.9995 * back / (1.0 - 0.9995 * back));
+        constexpr double p = 0.9995;
+        const double c = younger.real(), s = younger.imag();
+        return s / (2.0 - 2.0 * c) - p * s / (1.0 + p * p - 2.0 * p * c);
     }
 
-    // Half the slope in w of the heard level ln (|DC|^2 / |1 - g H R|^2) at w
-    // for a read delay d: 0 on a peak or a dip.
-    inline double levelSlope (CubicReader& reader, double d, double gain, const Slope& filters, double dcTilt) noexcept
+    // Half the slope in w of the heard level ln (|DC|^2 / |1 - g H R|^2) at
+    // one frequency w against the read delay d: 0 on a peak or a dip. The
+    // bank's four-tap cubic read R has its taps at ages c + 1, c, c - 1, c - 2
+    // with c = ceil (d), weighted at t = c - d: R = e^-jw(c + 1) S with S the
+    // weights' sum turned by e^0, e^jw, e^2jw, e^3jw, and its slope
+    // -j e^-jw(c + 1) ((c + 1) S - M) with M the same sum weighted by 0..3.
+    // The loop's turn at the oldest tap is worked out again only when c moves.
+    class LoopLevel
     {
-        const Slope read = reader.at (d);
-        const Complex loop = gain * filters.value * read.value;
-        const Complex loopSlope = gain * (filters.slope * read.value + filters.value * read.slope);
-        const Complex gap = 1.0 - loop;
-        return dcTilt + std::real (std::conj (gap) * loopSlope) / std::norm (gap);
-    }
+    public:
+        LoopLevel (double radians, Complex younger, double gain, const Slope& filters, double dcTilt) noexcept
+            : w (radians), turns (tapTurns (younger)), loop { gain * filters.value, gain * filters.slope }, tilt (dcTilt)
+        {
+        }
+
+        double slopeAt (double d) noexcept
+        {
+            const double c = std::ceil (d), t = c - d;
+            if (c != whole)
+            {
+                whole = c;
+                const Complex oldest = std::polar (1.0, -w * (c + 1.0));
+                atOldest = { times (loop.value, oldest), times (loop.slope, oldest) };
+            }
+            const double t2 = t * t, t3 = t2 * t;
+            const double k0 = -0.5 * t3 + t2 - 0.5 * t, k1 = 1.5 * t3 - 2.5 * t2 + 1.0;
+            const double k2 = -1.5 * t3 + 2.0 * t2 + 0.5 * t, k3 = 0.5 * t3 - 0.5 * t2;
+            const Complex sum = k0 + k1 * turns.one + k2 * turns.two + k3 * turns.three;
+            const Complex moment = k1 * turns.one + 2.0 * k2 * turns.two + 3.0 * k3 * turns.three;
+            const Complex around = times (atOldest.value, sum);
+            const Complex aroundSlope = times (atOldest.slope, sum) + turnedBack (times (atOldest.value, (c + 1.0) * sum - moment));
+            const Complex gap = 1.0 - around;
+            return tilt + (gap.real() * aroundSlope.real() + gap.imag() * aroundSlope.imag()) / squared (gap);
+        }
+
+    private:
+        double w;
+        TapTurns turns;
+        Slope loop, atOldest {};
+        double tilt, whole = -1.0;
+    };
 
     // Read delay whose cubic read has, at w, the phase of an exact delay of
     // `wanted` samples (the read lags or leads a little at high frequencies).
@@ -196,7 +212,7 @@ namespace looptuning
     {
         double w, c;
 
-        explicit Angle (double radians) noexcept : w (radians), c (std::cos (radians)) {}
+        Angle (double radians, double cosine) noexcept : w (radians), c (cosine) {}
     };
 
     // The damping low-pass and Thin's high-pass together, in real arithmetic
@@ -227,16 +243,17 @@ namespace looptuning
             return std::sqrt (n * (1.0 - x.c) / ((1.0 + a * a - 2.0 * a * x.c) * (1.0 + h * h - 2.0 * h * x.c)));
         }
 
-        // Radians per sample either side of the widest point where the gain
-        // is `gain`: the roots in c of n (1 - c) = gain^2 (...)(...), lower
-        // frequency (larger c) first; the whole band when it never falls so low.
-        std::pair<double, double> edges (double gain) const noexcept
+        // Cosines of the radians per sample either side of the widest point
+        // where the gain is `gain`: the roots in c of n (1 - c) = gain^2
+        // (...)(...), lower frequency (larger c) first; the whole band when it
+        // never falls so low.
+        std::pair<double, double> edgeCosines (double gain) const noexcept
         {
             const double g2 = gain * gain, low = 1.0 + a * a, high = 1.0 + h * h;
             const double qa = 4.0 * a * h * g2, qb = n - 2.0 * g2 * (a * high + h * low), qc = g2 * low * high - n;
             const double root = std::sqrt (std::max (qb * qb - 4.0 * qa * qc, 0.0));
             const double upper = (-qb + root) / (2.0 * qa), lower = (-qb - root) / (2.0 * qa);
-            return { std::acos (std::clamp (upper, -1.0, 1.0)), std::acos (std::clamp (lower, -1.0, 1.0)) };
+            return { std::clamp (upper, -1.0, 1.0), std::clamp (lower, -1.0, 1.0) };
         }
 
         // Phase where one sample turns by `back` (e^-jw): that of
@@ -267,22 +284,21 @@ namespace looptuning
     // the level peaks: where the loop's gain falls with frequency the peak
     // lies below the phase-aligned frequency. Where no peak stands there (the
     // feedback is too weak to shape one) the phase-aligned delay is kept.
-    inline double peakDelay (double period, double hz, double sampleRate, const FilterSteps& steps, float feedback) noexcept
+    // `younger`: e^jw at w = 2 pi hz / sampleRate.
+    inline double peakDelay (double period, double hz, Complex younger, double sampleRate, const FilterSteps& steps, float feedback) noexcept
     {
         const double w = twoPi * hz / sampleRate;
-        const Complex younger = std::polar (1.0, w), back = std::conj (younger);
-        const auto filters = loopFilters (back, steps);
+        const auto filters = loopFilters (younger, steps);
 
         // Phase aligned (the cubic read's own phase taken back too): whole
         // turns at w, or, for negative feedback, a half more.
         const double aligned = period + std::arg (filters.value) / w;
-        auto phaseAligned = [&] { return readDelayFor (aligned, w); };
+        auto phaseAligned = [&] { return readDelayFor (aligned, w, younger, 3); };
         if (std::abs (feedback) < 0.05f)
             return phaseAligned();
 
-        const double tilt = dcBlockerTilt (back);
-        CubicReader reader { w, younger };
-        auto slopeAt = [&] (double d) { return levelSlope (reader, d, (double) feedback, filters, tilt); };
+        LoopLevel level (w, younger, (double) feedback, filters, dcBlockerTilt (younger));
+        auto slopeAt = [&] (double d) { return level.slopeAt (d); };
 
         // Moving the loop longer slides the peak down, so at a peak the slope
         // falls as the delay grows; at a dip it rises. The steps stay within a
@@ -308,6 +324,11 @@ namespace looptuning
             slope = slopeAt (d);
         }
         return phaseAligned();
+    }
+
+    inline double peakDelay (double period, double hz, double sampleRate, const FilterSteps& steps, float feedback) noexcept
+    {
+        return peakDelay (period, hz, std::polar (1.0, twoPi * hz / sampleRate), sampleRate, steps, feedback);
     }
 
     // Loop gain x at which a peak stands 3 dB over the dips beside it:
@@ -354,48 +375,83 @@ private:
     double seriesDelay (double period, const looptuning::Series& series, float feedback) const noexcept
     {
         using looptuning::Angle;
+        using looptuning::Complex;
         const double toHz = rate / twoPi, gain = std::abs ((double) feedback);
         const double highest = std::max (std::floor (series.index (0.45 * rate)), 0.0);
-        auto angle = [&] (double n) { return Angle (twoPi * series.hz (n) / rate); };
+
+        // A member's turn e^jw; the one beside it is that turned by the
+        // series' step, which costs far less than a cosine and a sine.
+        struct Member
+        {
+            double n;
+            Angle angle;
+            Complex turn;
+        };
+        const Complex step = std::polar (1.0, twoPi * series.first * series.step / rate);
+        auto at = [&] (double n)
+        {
+            const double w = twoPi * series.hz (n) / rate;
+            const Complex turn = std::polar (1.0, w);
+            return Member { n, Angle (w, turn.real()), turn };
+        };
+        auto beside = [&] (const Member& m, double out)
+        {
+            const Complex turn = looptuning::times (m.turn, out > 0.0 ? step : std::conj (step));
+            return Member { m.n + out, Angle (twoPi * series.hz (m.n + out) / rate, turn.real()), turn };
+        };
 
         // The loudest member: of the two either side of where the filters
         // pass the most, the one they pass more.
-        const double below = std::clamp (std::floor (series.index (widest * toHz)), 0.0, highest), above = std::min (below + 1.0, highest);
-        const Angle low = angle (below), high = angle (above);
-        const double lowGain = band.gain (low), highGain = band.gain (high);
-        const bool upper = highGain > lowGain;
-        const double loudest = upper ? above : below;
-        const Angle& top = upper ? high : low;
-        const double delay = looptuning::peakDelay (period, series.hz (loudest), rate, steps, feedback);
+        const double below = std::clamp (std::floor (series.index (widest * toHz)), 0.0, highest);
+        const Member low = at (below), high = below < highest ? beside (low, 1.0) : low;
+        const double lowGain = band.gain (low.angle), highGain = band.gain (high.angle);
+        const Member& top = highGain > lowGain ? high : low;
+        const double loudest = top.n;
+        // The peak's search comes last where the band's ends need working
+        // out: they do not depend on it, and their work overlaps with it.
+        auto peak = [&] { return looptuning::peakDelay (period, series.hz (loudest), top.turn, rate, steps, feedback); };
 
         // The members at the ends of the band that matters: peaks that stand
         // and reach within 3 dB of the loudest (heights |DC| / (1 - loop gain)
-        // when their phase lines up). From where the filters' gain allows
-        // both, checked member by member.
-        const double topLoop = gain * (upper ? highGain : lowGain);
+        // when their phase lines up).
+        const double topLoop = gain * std::max (lowGain, highGain);
         if (topLoop < looptuning::standingLoopGain)
-            return delay;
-        const double least = 0.70710678 * looptuning::dcBlockerGain (top) / (1.0 - topLoop);
-        auto counts = [&] (double n)
+            return peak();
+        const double least = 0.70710678 * looptuning::dcBlockerGain (top.angle) / (1.0 - topLoop);
+        auto counts = [&] (const Member& m)
         {
-            const Angle x = angle (n);
-            const double loop = gain * band.gain (x);
-            return loop >= looptuning::standingLoopGain && looptuning::dcBlockerGain (x) >= least * (1.0 - loop);
+            const double loop = gain * band.gain (m.angle);
+            return loop >= looptuning::standingLoopGain && looptuning::dcBlockerGain (m.angle) >= least * (1.0 - loop);
         };
-        const double edgeGain = std::max (1.0 - 1.41421356 * (1.0 - topLoop), looptuning::standingLoopGain) / gain;
-        const auto [lowEdge, highEdge] = band.edges (edgeGain);
-        double lowest = std::clamp (std::ceil (series.index (lowEdge * toHz)), 0.0, loudest);
-        while (lowest > 0.0 && counts (lowest - 1.0))
-            lowest -= 1.0;
-        while (lowest < loudest && ! counts (lowest))
-            lowest += 1.0;
-        double uppermost = std::clamp (std::floor (series.index (highEdge * toHz)), loudest, highest);
-        while (uppermost < highest && counts (uppermost + 1.0))
-            uppermost += 1.0;
-        while (uppermost > loudest && ! counts (uppermost))
-            uppermost -= 1.0;
-        if (lowest == loudest && uppermost == loudest)
-            return delay;
+
+        // Member by member out from the loudest (most bands end within a
+        // member or two); a wider band from where the filters' gain allows
+        // its end, checked member by member there.
+        auto bandEnd = [&] (double out, double last)
+        {
+            Member end = top;
+            for (int near = 0; near < 2; ++near)
+            {
+                if (end.n == last)
+                    return end;
+                const Member next = beside (end, out);
+                if (! counts (next))
+                    return end;
+                end = next;
+            }
+            const double edgeGain = std::max (1.0 - 1.41421356 * (1.0 - topLoop), looptuning::standingLoopGain) / gain;
+            const auto [lowEdge, highEdge] = band.edgeCosines (edgeGain);
+            const double edge = series.index (std::acos (out > 0.0 ? highEdge : lowEdge) * toHz);
+            double n = out > 0.0 ? std::clamp (std::floor (edge), end.n, last) : std::clamp (std::ceil (edge), last, end.n);
+            while (n != last && counts (at (n + out)))
+                n += out;
+            while (n != end.n && ! counts (at (n)))
+                n -= out;
+            return n == end.n ? end : at (n);
+        };
+        const Member lowest = bandEnd (-1.0, 0.0), uppermost = bandEnd (1.0, highest);
+        if (lowest.n == loudest && uppermost.n == loudest)
+            return peak();
 
         // A peak moves with the delay in proportion to its frequency over the
         // loop's length there (the delay and the filters' group delay). Each
@@ -410,23 +466,28 @@ private:
             double at (double d) const noexcept { return std::abs (d - delay) * slope; }
         };
         auto line = [&] (double lined, const Angle& x, double tolerance) { return Line { lined, 1.0 / ((lined + band.lag (x)) * tolerance) }; };
-        auto edge = [&] (double n)
+        auto edge = [&] (const Member& m)
         {
-            const Angle x = angle (n);
-            const looptuning::Complex younger (x.c, std::sin (x.w));
-            return line (looptuning::readDelayFor (period + band.phase (std::conj (younger)) / x.w, x.w, younger, 1), x, 25.0);
+            const double w = m.angle.w;
+            return line (looptuning::readDelayFor (period + band.phase (std::conj (m.turn)) / w, w, m.turn, 1), m.angle, 25.0);
         };
+        const Line lowLine = lowest.n < loudest ? edge (lowest) : Line {}, highLine = uppermost.n > loudest ? edge (uppermost) : Line {};
+        const double delay = peak();
         const Line none { delay, 0.0 };
-        const Line lines[3] = { line (delay, top, 5.0), lowest < loudest ? edge (lowest) : none, uppermost > loudest ? edge (uppermost) : none };
+        const Line lines[3] = { line (delay, top.angle, 5.0), lowest.n < loudest ? lowLine : none, uppermost.n > loudest ? highLine : none };
         auto worst = [&] (double d) { return std::max ({ lines[0].at (d), lines[1].at (d), lines[2].at (d) }); };
-        double best = delay;
+        double best = delay, bestWorst = worst (delay);
         for (int i = 0; i < 3; ++i)
             for (int j = i + 1; j < 3; ++j)
             {
                 const double weights = lines[i].slope + lines[j].slope;
                 const double crossing = weights > 0.0 ? (lines[i].slope * lines[i].delay + lines[j].slope * lines[j].delay) / weights : delay;
-                if (worst (crossing) < worst (best))
+                const double crossingWorst = worst (crossing);
+                if (crossingWorst < bestWorst)
+                {
                     best = crossing;
+                    bestWorst = crossingWorst;
+                }
             }
         const double most = delay * 0.0028922; // 5 cents
         return std::clamp (best, delay - most, delay + most);
