@@ -52,6 +52,11 @@ QuorvelCombEditor::QuorvelCombEditor (QuorvelCombProcessor& p)
 
     content.addMouseListener (this, true);
     content.setOpaque (true);
+    // The panel is drawn into a picture of its own and only then onto the window: a repaint
+    // of a few small areas is drawn exactly where a whole paint draws it. Drawn straight onto
+    // the window, the renderer would round a label's row, a curve's outline and a picture's
+    // place from where the repainted areas begin, and they would move between two repaints.
+    content.setBufferedToImage (true);
     addAndMakeVisible (content);
     // Its paint covers its bounds (the content, a snapshot or a fill), so the host's window
     // behind it is not painted again.
