@@ -3,6 +3,7 @@
 #include "editor/PanelArtwork.h"
 #include "editor/PanelFocus.h"
 #include "editor/PanelLayout.h"
+#include "editor/PanelPicture.h"
 #include "editor/PanelTooltips.h"
 #include "state/SideStateKeys.h"
 #include "widgets/ImageResources.h"
@@ -52,11 +53,7 @@ QuorvelCombEditor::QuorvelCombEditor (QuorvelCombProcessor& p)
 
     content.addMouseListener (this, true);
     content.setOpaque (true);
-    // The panel is drawn into a picture of its own and only then onto the window: a repaint
-    // of a few small areas is drawn exactly where a whole paint draws it. Drawn straight onto
-    // the window, the renderer would round a label's row, a curve's outline and a picture's
-    // place from where the repainted areas begin, and they would move between two repaints.
-    content.setBufferedToImage (true);
+    content.setCachedComponentImage (new PanelPicture (content));
     addAndMakeVisible (content);
     // Its paint covers its bounds (the content, a snapshot or a fill), so the host's window
     // behind it is not painted again.
