@@ -74,7 +74,6 @@ list(APPEND QC_SOURCES
 list(APPEND QC_SOURCES
   editor/PanelLayout.cpp
   editor/PanelArtwork.cpp
-  editor/PanelPicture.cpp
   editor/FreqTurningText.cpp
   editor/RefreshTexts.cpp
   editor/LaunchAnimation.cpp

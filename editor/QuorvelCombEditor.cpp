@@ -3,8 +3,8 @@
 #include "editor/PanelArtwork.h"
 #include "editor/PanelFocus.h"
 #include "editor/PanelLayout.h"
-#include "editor/PanelPicture.h"
 #include "editor/PanelTooltips.h"
+#include "editor/RepaintAnchor.h"
 #include "state/SideStateKeys.h"
 #include "widgets/ImageResources.h"
 #include "widgets/Palette.h"
@@ -53,7 +53,7 @@ QuorvelCombEditor::QuorvelCombEditor (QuorvelCombProcessor& p)
 
     content.addMouseListener (this, true);
     content.setOpaque (true);
-    content.setCachedComponentImage (new PanelPicture (content));
+    content.setCachedComponentImage (new RepaintAnchor (content));
     addAndMakeVisible (content);
     // Its paint covers its bounds (the content, a snapshot or a fill), so the host's window
     // behind it is not painted again.

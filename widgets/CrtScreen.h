@@ -79,7 +79,7 @@ private:
     void repaintMovingParts();
     // The faint fill below the curve, band by band in rows of cells: a cell is repainted once
     // the flicker has moved far enough from the levels it was last painted at to show.
-    void repaintStaleFill (const ScreenPlot& plot, int band, juce::Rectangle<int> left, float flicker);
+    void repaintStaleFill (const ScreenPlot& plot, int band, juce::Rectangle<int> strokes, float flicker);
     void noteFillPainted (juce::Graphics& g, bool whole, float flicker);
     juce::Rectangle<int> fillCellArea (const ScreenPlot& plot, int band, int row) const;
     // Rebuilds the text strips for changed texts and repaints their old and new letters

@@ -119,9 +119,6 @@ TEST_F (EditorPaint, ARegionRepaintPaintsWhatAWholePaintDoes)
         juce::RectangleList<int> clip;
         for (const auto& r : regions)
             clip.add ((r.toFloat() * s).getSmallestIntegerContainer().getIntersection (e.getLocalBounds()));
-        // The panel keeps its picture: only the regions asked for are drawn into it again.
-        for (const auto& r : regions)
-            Access::content (e).repaint (r);
         juce::Image part (juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
         {
             juce::Graphics g (part);

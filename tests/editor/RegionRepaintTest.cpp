@@ -28,18 +28,11 @@ struct RepaintRecorder final : juce::CachedComponentImage
     juce::RectangleList<int>& asked;
 };
 
-// The editor painted afresh: its panel drawn straight, not from the picture it keeps.
-juce::Image paintWhole (QuorvelCombEditor& e)
+juce::Image paintWhole (juce::Component& c)
 {
-    juce::Image image (juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
+    juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
     juce::Graphics g (image);
-    {
-        juce::Graphics::ScopedSaveState state (g);
-        e.paint (g);
-    }
-    auto& content = Access::content (e);
-    g.addTransform (content.getTransform());
-    content.paintEntireComponent (g, true);
+    c.paintEntireComponent (g, true);
     return image;
 }
 
