@@ -27,8 +27,8 @@ const juce::Colour screenCentre { 0xff0d2412 };
 constexpr int curveBands = 24;
 constexpr float fillCellHeight = 8.0f;
 // How far (in levels of the brightest channel) the fill may stand from a whole paint's before
-// its cell is repainted: below one level, so that rounding keeps it within two.
-constexpr float fillTolerance = 0.75f;
+// its cell is repainted: one level, so that rounding keeps it within two.
+constexpr float fillTolerance = 1.0f;
 
 float flickerAt (double time)
 {
