@@ -1,7 +1,5 @@
 #include "EditorTestSupport.h"
 
-#include "processor/ParameterIds.h"
-
 #include <algorithm>
 #include <functional>
 
