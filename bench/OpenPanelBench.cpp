@@ -151,6 +151,9 @@ void openPanel (benchmark::State& state)
     const bool animated = state.range (2) != 0;
 
     QuorvelCombProcessor processor;
+    // As a device's host does: without the rate the processor passes audio through and the
+    // LFO and the envelope stand still.
+    processor.setRateAndBufferSizeDetails (48000.0, 512);
     processor.prepareToPlay (48000.0, 512);
     if (animated)
     {

@@ -4,6 +4,7 @@
 #include "editor/PanelFocus.h"
 #include "editor/PanelLayout.h"
 #include "editor/PanelTooltips.h"
+#include "editor/RepaintAnchor.h"
 #include "state/SideStateKeys.h"
 #include "widgets/ImageResources.h"
 #include "widgets/Palette.h"
@@ -52,6 +53,7 @@ QuorvelCombEditor::QuorvelCombEditor (QuorvelCombProcessor& p)
 
     content.addMouseListener (this, true);
     content.setOpaque (true);
+    content.setCachedComponentImage (new RepaintAnchor (content));
     addAndMakeVisible (content);
     // Its paint covers its bounds (the content, a snapshot or a fill), so the host's window
     // behind it is not painted again.

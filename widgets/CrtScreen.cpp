@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace qcui
 {
@@ -23,6 +24,30 @@ constexpr int lastPoint = responsePointCount - 1;
 const juce::Colour hazard { 0xffff4632 };
 const juce::Colour plateFill { 0xff120604 };
 const juce::Colour screenCentre { 0xff0d2412 };
+constexpr int curveBands = 24;
+constexpr float fillCellHeight = 8.0f;
+// How far (in levels of the brightest channel) the fill may stand from a whole paint's before
+// its cell is repainted: one level, so that rounding keeps it within two.
+constexpr float fillTolerance = 1.0f;
+
+float flickerAt (double time)
+{
+    return (float) (0.93 + 0.07 * std::sin (47.0 * time) * std::sin (13.0 * time));
+}
+
+// The curve's fill alone at a height of the plot (alpha in the curve layer): the most a cell
+// below the curve's strokes holds.
+float fillAlphaAt (const ScreenPlot& plot, float y)
+{
+    const float t = plot.h > 0.0f ? std::clamp ((y - plot.y) / plot.h, 0.0f, 1.0f) : 1.0f;
+    return 0.16f + (0.01f - 0.16f) * t;
+}
+
+// The first and last response point of a band.
+std::pair<int, int> bandPoints (int band)
+{
+    return { band * (responsePointCount - 1) / curveBands, (band + 1) * (responsePointCount - 1) / curveBands };
+}
 
 juce::Image makeLayer (float width, float height, float scale)
 {
@@ -117,6 +142,7 @@ void CrtScreen::setInfo (const juce::String& frequencyText, const juce::String& 
 void CrtScreen::setTime (double seconds)
 {
     time = seconds;
+    noiseSeed = random.nextInt64();
     if (dirty || settings.drift > 0.0f || response.empty())
     {
         computeResponse (time);
@@ -168,38 +194,45 @@ void CrtScreen::repaintMovingParts()
     restripChangedTexts();
     const auto sweep = sweepAt (time - sweepStart);
     const auto scanBar = scanBarArea();
-    const bool settled = sweep.reveal >= 1.0f && sweep.flash <= 0.0f && ! bypassed && ! showVoicing
-                         && curveImage.isValid() && headerStrip.image.isValid() && textKey() == headerKey
-                         && ! curveValues.empty() && curveValues.size() == response.size();
-    if (! settled)
+    const bool sweeping = sweep.reveal < 1.0f || sweep.flash > 0.0f;
+    const bool settled = ! sweeping && ! bypassed && ! showVoicing && curveImage.isValid() && headerStrip.image.isValid()
+                         && textKey() == headerKey && ! curveValues.empty() && curveValues.size() == response.size();
+    // The first tick after a plate, an overlay or a sweep went away still repaints it all: the
+    // parts left alone below would otherwise keep showing what is no longer there.
+    const int look = (bypassed ? 1 : 0) | (showVoicing ? 2 : 0) | (sweeping ? 4 : 0);
+    const bool lookChanged = look != shownLook;
+    shownLook = look;
+    if (! settled || lookChanged)
     {
         shownScanBar = scanBar;
+        wholeAsked = true;
         repaint();
         return;
     }
 
     // The curve flickers as a whole and drifts; it is repainted band by band where it was
     // shown and where it is now (the strokes' glow and the brightest part of the fill below
-    // them), so the empty screen above the curve and the faint bottom of the fill, whose
-    // flicker moves it by a level or two, are left alone.
+    // them), and the faint rest of the fill only where its flicker has moved enough to show.
     const ScreenPlot plot ((float) getWidth(), (float) getHeight());
-    constexpr int bands = 24;
+    const float flicker = flickerAt (time);
     const int count = (int) curveValues.size();
-    for (int b = 0; b < bands; ++b)
+    for (int b = 0; b < curveBands; ++b)
     {
-        const int first = b * (count - 1) / bands, last = (b + 1) * (count - 1) / bands;
+        const auto [first, last] = bandPoints (b);
         float top = plot.bottom, lowest = plot.y;
-        for (int i = first; i <= last; ++i)
+        for (int i = first; i <= std::min (last, count - 1); ++i)
             for (const auto* values : { &curveValues, &response })
             {
                 const float y = plot.levelToY ((*values)[(size_t) i]);
                 top = std::min (top, y);
                 lowest = std::max (lowest, y);
             }
-        const float left = plot.pointX (first, count), right = plot.pointX (last, count);
-        repaint (juce::Rectangle<float>::leftTopRightBottom (left - 5.0f, top - 5.0f, right + 5.0f,
-                                                           std::min (lowest + 16.0f, plot.bottom + 5.0f))
-                     .getSmallestIntegerContainer());
+        const float left = plot.pointX (first, responsePointCount), right = plot.pointX (last, responsePointCount);
+        const auto strokes = juce::Rectangle<float>::leftTopRightBottom (left - 5.0f, top - 5.0f, right + 5.0f,
+                                                                         std::min (lowest + 16.0f, plot.bottom + 5.0f))
+                                 .getSmallestIntegerContainer();
+        repaint (strokes);
+        repaintStaleFill (plot, b, strokes, flicker);
     }
 
     // Only the strips' letters flicker; the keys lying between them are left alone.
@@ -210,6 +243,65 @@ void CrtScreen::repaintMovingParts()
     repaint (shownScanBar);
     repaint (scanBar);
     shownScanBar = scanBar;
+}
+
+juce::Rectangle<int> CrtScreen::fillCellArea (const ScreenPlot& plot, int band, int row) const
+{
+    const auto [first, last] = bandPoints (band);
+    const float top = plot.y + fillCellHeight * (float) row;
+    return juce::Rectangle<float>::leftTopRightBottom (plot.pointX (first, responsePointCount), top,
+                                                      plot.pointX (last, responsePointCount),
+                                                      std::min (top + fillCellHeight, plot.bottom + 1.0f))
+        .getSmallestIntegerContainer();
+}
+
+void CrtScreen::repaintStaleFill (const ScreenPlot& plot, int band, juce::Rectangle<int> strokes, float flicker)
+{
+    const int rows = std::max ((int) std::ceil ((plot.h + 1.0f) / fillCellHeight), 0);
+    if (fillRows != rows || fillCells.size() != (size_t) (rows * curveBands))
+    {
+        fillRows = rows;
+        fillCells.assign ((size_t) (rows * curveBands), FillCell {});
+    }
+
+    const float brightest = (float) std::max ({ Palette::phosphorGreen.getRed(), Palette::phosphorGreen.getGreen(),
+                                                Palette::phosphorGreen.getBlue() });
+    for (int row = 0; row < rows; ++row)
+    {
+        auto& cell = fillCells[(size_t) (band * rows + row)];
+        const auto area = fillCellArea (plot, band, row);
+        if (strokes.contains (area))
+        {
+            cell.asked = true;
+            continue;
+        }
+        // Cells above the strokes hold no curve; those cut by their area are counted below.
+        if (area.getBottom() <= strokes.getY())
+            continue;
+        const float drift = std::max (std::abs (flicker - cell.low), std::abs (flicker - cell.high));
+        if (fillAlphaAt (plot, (float) area.getY()) * drift * brightest > fillTolerance)
+        {
+            repaint (area);
+            cell.asked = true;
+        }
+    }
+}
+
+// Called by paint: what the fill's cells now show.
+void CrtScreen::noteFillPainted (juce::Graphics& g, bool whole, float flicker)
+{
+    if (fillRows <= 0)
+        return;
+    const ScreenPlot plot ((float) getWidth(), (float) getHeight());
+    for (int band = 0; band < curveBands; ++band)
+        for (int row = 0; row < fillRows; ++row)
+        {
+            auto& cell = fillCells[(size_t) (band * fillRows + row)];
+            if (whole || cell.asked)
+                cell = { flicker, flicker, false };
+            else if (g.clipRegionIntersects (fillCellArea (plot, band, row)))
+                cell = { std::min (cell.low, flicker), std::max (cell.high, flicker), false };
+        }
 }
 
 void CrtScreen::computeResponse (double seconds)
@@ -421,6 +513,7 @@ void CrtScreen::paint (juce::Graphics& g)
 {
     const auto W = (float) getWidth(), H = (float) getHeight();
     const auto bounds = juce::Rectangle<float> (0.0f, 0.0f, W, H);
+    const bool whole = std::exchange (wholeAsked, false);
 
     g.reduceClipRegion (roundedBounds (W, H));
     const float s = g.getInternalContext().getPhysicalPixelScaleFactor();
@@ -429,7 +522,8 @@ void CrtScreen::paint (juce::Graphics& g)
         buildBackground (s);
 
     const auto sweep = sweepAt (time - sweepStart);
-    const float flicker = (float) (0.93 + 0.07 * std::sin (47.0 * time) * std::sin (13.0 * time));
+    const float flicker = flickerAt (time);
+    noteFillPainted (g, whole, flicker);
 
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     drawLayer (g, baseImage, bounds, imageScale);
@@ -552,19 +646,20 @@ void CrtScreen::paintSweepBeam (juce::Graphics& g, float reveal) const
     g.fillRect ((float) (int) bx, plot.y, 1.0f, plot.h);
 }
 
-void CrtScreen::paintFlashNoise (juce::Graphics& g, float flash)
+void CrtScreen::paintFlashNoise (juce::Graphics& g, float flash) const
 {
     const auto W = (float) getWidth(), H = (float) getHeight();
+    juce::Random noise (noiseSeed);
     const int dashes = (int) (900.0f * flash);
     for (int i = 0; i < dashes; ++i)
     {
-        const float r1 = random.nextFloat(), r2 = random.nextFloat(), r3 = random.nextFloat(), r4 = random.nextFloat();
+        const float r1 = noise.nextFloat(), r2 = noise.nextFloat(), r3 = noise.nextFloat(), r4 = noise.nextFloat();
         g.setColour (Palette::phosphorGreen.withAlpha (0.6f * r1 * flash));
         g.fillRect (r4 * W, r3 * H, 1.0f + 2.0f * r2, 1.0f);
     }
     for (int i = 0; i < 4; ++i)
     {
-        const float r5 = random.nextFloat(), r6 = random.nextFloat();
+        const float r5 = noise.nextFloat(), r6 = noise.nextFloat();
         g.setColour (Palette::phosphorGreen.withAlpha (0.25f * flash));
         g.fillRect (0.0f, r5 * H, W, 1.0f + 3.0f * r6);
     }

@@ -8,6 +8,8 @@
 
 namespace qcui
 {
+struct ScreenPlot;
+
 // The "COMB RESPONSE" screen: the comb's magnitude response drawn on a green
 // phosphor tube, with a title, three info lines, a grid, the voicing curve in
 // DRAW mode, a sweep that draws a new curve over the old one, and a hazard plate
@@ -66,13 +68,20 @@ private:
     void strokeResponse (juce::Image& layer, float scale, const std::vector<float>& values, float reveal, float alpha) const;
     void paintVoicing (juce::Graphics& g, float flicker) const;
     void paintSweepBeam (juce::Graphics& g, float reveal) const;
-    void paintFlashNoise (juce::Graphics& g, float flash);
+    void paintFlashNoise (juce::Graphics& g, float flash) const;
     void paintBypassPlate (juce::Graphics& g) const;
     void paintScanBar (juce::Graphics& g) const;
     bool curveImageFits (float scale) const;
     // What changes from one display tick to the next while nothing else does: the strokes of
     // the flickering curve, the flickering texts and the scan bar where it was and where it is.
+    // A tick that changes what the screen shows (bypass, DRAW, a sweep beginning or ending)
+    // repaints it whole.
     void repaintMovingParts();
+    // The faint fill below the curve, band by band in rows of cells: a cell is repainted once
+    // the flicker has moved far enough from the levels it was last painted at to show.
+    void repaintStaleFill (const ScreenPlot& plot, int band, juce::Rectangle<int> strokes, float flicker);
+    void noteFillPainted (juce::Graphics& g, bool whole, float flicker);
+    juce::Rectangle<int> fillCellArea (const ScreenPlot& plot, int band, int row) const;
     // Rebuilds the text strips for changed texts and repaints their old and new letters
     // (nothing before the first paint has built them).
     void restripChangedTexts();
@@ -109,6 +118,22 @@ private:
 
     juce::String frequencyLine, combLine, mutationLine;
     juce::Rectangle<int> shownScanBar;
+    // What the last tick showed over the curve (bypass plate, voicing, sweep), one bit each.
+    int shownLook = 0;
+    bool wholeAsked = false;
+    // The flash noise of a sweep is drawn from this tick's seed, so every paint of one tick
+    // throws the same dashes.
+    juce::int64 noiseSeed = 0;
+
+    // What the pixels of one cell of the fill were painted with: the lowest and highest
+    // flicker since they were last painted whole, and whether a whole repaint is asked.
+    struct FillCell
+    {
+        float low = 0.0f, high = 2.0f;
+        bool asked = false;
+    };
+    std::vector<FillCell> fillCells;
+    int fillRows = 0;
     juce::String shownTextKey;
     float keyInsets[2] {};
     juce::Random random;

@@ -58,7 +58,7 @@ juce::Rectangle<int> EnvScreen::markerArea (juce::Point<float> marker) const
 void EnvScreen::repaintChanges()
 {
     const auto now = currentPicture();
-    if (now == shown)
+    if (shownTaken && now == shown)
         return;
     if (now.values != shown.values || now.midi != shown.midi)
     {
@@ -70,8 +70,10 @@ void EnvScreen::repaintChanges()
             repaint (markerArea (*shown.marker));
         if (now.marker)
             repaint (markerArea (*now.marker));
+        repaintLastColumn (*this);
     }
     shown = now;
+    shownTaken = true;
 }
 
 float EnvScreen::valueOf (int index) const
@@ -153,7 +155,8 @@ EnvScreen::Caption EnvScreen::caption() const
         default: break;
     }
 
-    if (hasMidi && ! hasMidi())
+    // The note seen by the last tick, as the marker.
+    if (shownTaken ? ! shown.midi : (hasMidi && ! hasMidi()))
         return { "NO MIDI", Palette::alarmRed.withAlpha (0.85f) };
     return { "ENV", cyan };
 }
@@ -366,13 +369,19 @@ void EnvScreen::paint (juce::Graphics& g)
     stroke (Palette::envColour.withAlpha (0.3f), 3.2f);
     stroke (Palette::envColour.brighter (0.3f), 1.5f);
 
-    if (const auto x = markerX())
+    // The marker stands where the last tick marked it (a paint before any tick takes it
+    // itself): a level read again here could land outside the area that tick repainted.
+    if (! shownTaken)
     {
-        const float level = getLevel();
+        shown = currentPicture();
+        shownTaken = true;
+    }
+    if (const auto marker = shown.marker)
+    {
         g.setColour (juce::Colours::white.withAlpha (0.3f));
-        g.fillRect (juce::Rectangle<float> ((float) (int) *x, plot.getY(), 1.0f, ph));
+        g.fillRect (juce::Rectangle<float> ((float) (int) marker->x, plot.getY(), 1.0f, ph));
         g.setColour (juce::Colours::white.withAlpha (0.9f));
-        g.fillEllipse (juce::Rectangle<float> (5.0f, 5.0f).withCentre ({ *x, bottom - level * ph }));
+        g.fillEllipse (juce::Rectangle<float> (5.0f, 5.0f).withCentre (*marker));
     }
 
     const juce::Point<float> handles[] = { pts.peak, pts.knee, pts.end };

@@ -115,6 +115,7 @@ private:
         bool operator== (const Shown& o) const { return values == o.values && midi == o.midi && marker == o.marker; }
     };
     Shown shown;
+    bool shownTaken = false;
     Shown currentPicture() const;
     juce::Rectangle<int> markerArea (juce::Point<float> marker) const;
 

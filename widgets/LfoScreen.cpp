@@ -601,14 +601,26 @@ void LfoScreen::mouseDoubleClick (const juce::MouseEvent& e)
 
 void LfoScreen::repaintPlayhead()
 {
-    const float p = getPhase ? getPhase() : std::numeric_limits<float>::quiet_NaN();
-    const float phase = std::isfinite (p) ? juce::jlimit (0.0f, 1.0f, p) : -1.0f;
-    if (phase == shownPhase)
+    const float phase = publishedPhase();
+    if (phaseTaken && phase == shownPhase)
         return;
+    repaint (shownPlayhead);
+    takePhase (phase);
+    repaint (shownPlayhead);
+    repaintLastColumn (*this);
+}
+
+float LfoScreen::publishedPhase() const
+{
+    const float p = getPhase ? getPhase() : std::numeric_limits<float>::quiet_NaN();
+    return std::isfinite (p) ? juce::jlimit (0.0f, 1.0f, p) : -1.0f;
+}
+
+void LfoScreen::takePhase (float phase)
+{
+    phaseTaken = true;
     shownPhase = phase;
-    repaint (shownPlayhead);
     shownPlayhead = phase >= 0.0f ? playheadArea (phase) : juce::Rectangle<int>();
-    repaint (shownPlayhead);
 }
 
 juce::Rectangle<int> LfoScreen::playheadArea (float phase) const
@@ -759,23 +771,23 @@ void LfoScreen::paint (juce::Graphics& g)
     stroke (orange.withAlpha (0.3f), 3.2f);
     stroke (brightOrange, 1.5f);
 
-    paintPlayhead (g);
+    // The playhead stands where the last tick marked it (a paint before any tick takes the
+    // phase itself): a phase read again here could land outside the area that tick repainted.
+    // Its area is taken again with the shape now shown, which a whole repaint may have changed.
+    takePhase (phaseTaken ? shownPhase : publishedPhase());
+    paintPlayhead (g, shownPhase);
     paintDots (g, dense);
 
     g.drawImageTransformed (layers.above, toLogical);
 }
 
 // The phase now: a faint column and a dot on the curve.
-void LfoScreen::paintPlayhead (juce::Graphics& g) const
+void LfoScreen::paintPlayhead (juce::Graphics& g, float phase) const
 {
-    if (! getPhase)
-        return;
-    const float p = getPhase();
-    if (! std::isfinite (p))
+    if (phase < 0.0f)
         return;
 
     const auto plot = plotArea();
-    const float phase = juce::jlimit (0.0f, 1.0f, p);
     g.setColour (juce::Colours::white.withAlpha (0.3f));
     g.fillRect (juce::Rectangle<float> ((float) (int) (plot.getX() + phase * plot.getWidth()), plot.getY(), 1.0f,
                                         plot.getHeight()));

@@ -82,7 +82,10 @@ private:
     juce::Rectangle<int> playheadArea (float phase) const;
     void drawGlass (juce::Graphics&) const;
     void drawOverGlass (juce::Graphics&) const;
-    void paintPlayhead (juce::Graphics&) const;
+    void paintPlayhead (juce::Graphics&, float phase) const;
+    // The phase for the playhead, 0..1, or -1 for none.
+    float publishedPhase() const;
+    void takePhase (float phase);
     void paintDots (juce::Graphics&, bool dense) const;
 
     void notifyShapeChanged();
@@ -97,6 +100,8 @@ private:
     float dragStartCurve = 0.0f;
     bool gestureOpen = false;
     Layers layers;
+    // The phase of the playhead shown (-1: none), taken once per tick, and where it stands.
+    bool phaseTaken = false;
     float shownPhase = -1.0f;
     juce::Rectangle<int> shownPlayhead;
 

@@ -23,4 +23,9 @@ void drawScreenGlass (juce::Graphics& g, juce::Rectangle<float> bounds)
     g.setColour (juce::Colours::black.withAlpha (0.6f));
     g.drawRoundedRectangle (bounds.reduced (1.0f), 10.0f, 2.5f);
 }
+
+void repaintLastColumn (juce::Component& screen)
+{
+    screen.repaint (screen.getWidth() - 1, 0, 1, screen.getHeight());
+}
 } // namespace qcui

@@ -131,17 +131,17 @@ juce::Rectangle<float> Tube::glass() const
     return glassArea.translated ((float) -getX(), (float) -getY());
 }
 
-juce::Rectangle<float> Tube::specimenRect (juce::Rectangle<float> g) const
+juce::Rectangle<float> Tube::specimenRect (juce::Rectangle<float> g, double t) const
 {
     const float w = 0.96f * g.getWidth();
     const float h = w / specimenAspect();
-    const float bob = (float) (5.0 * std::sin (0.52 * now) + 2.0 * std::sin (1.31 * now + 0.7));
+    const float bob = (float) (5.0 * std::sin (0.52 * t) + 2.0 * std::sin (1.31 * t + 0.7));
     return { g.getCentreX() + 1.0f - w * 0.5f, g.getCentreY() + 8.0f + bob - h * 0.5f, w, h };
 }
 
 juce::Point<float> Tube::mouthPoint (juce::Rectangle<float> g) const
 {
-    const auto s = specimenRect (g);
+    const auto s = specimenRect (g, now);
     return { s.getX() + specimenMouthX * s.getWidth(), s.getY() + specimenMouthY * s.getHeight() };
 }
 
@@ -259,6 +259,8 @@ void Tube::tick (double t)
     }
     // Between kicks nothing is drawn outside the glass, so only the glass is repainted; the
     // tick that ends a kick repaints the whole tube to clear the arcs.
+    if (needsPaint)
+        takePicture();
     if (needsPaint && (kick > 0.0f || kickWasActive))
         repaint();
     else if (needsPaint)
@@ -266,20 +268,34 @@ void Tube::tick (double t)
     kickWasActive = kick > 0.0f;
 }
 
+void Tube::takePicture()
+{
+    // The arcs' and flicker's random numbers follow from the tick, so every paint of one
+    // picture throws the same ones and the bubbles' numbers are left as they were.
+    picture = { now, frameIndex, bubbles, (juce::int64) std::floor (now * 4096.0), true };
+}
+
 void Tube::paint (juce::Graphics& gr)
 {
-    const float kick = kickEnvelope (now - kickTime);
+    // Drawn from the picture the last tick asked to show, never from a later tick's clock: a
+    // tick that shows no new frame asks for no repaint, and a paint of some other area then
+    // must not move the specimen there alone.
+    if (! picture.taken)
+        takePicture();
+    juce::Random noise (picture.seed);
+    const double t = picture.time;
+    const float kick = kickEnvelope (t - kickTime);
     const auto g = glass();
 
     {
         juce::Graphics::ScopedSaveState saved (gr);
         gr.reduceClipRegion (g.toNearestInt());
 
-        drawSpecimen (gr, g, kick);
+        drawSpecimen (gr, g, kick, noise);
 
         if (kick > 0.0f)
         {
-            const float r = random.nextFloat();
+            const float r = noise.nextFloat();
             gr.setColour (juce::Colour (0xffeaffb0).withAlpha (0.55f * (0.25f + 0.45f * r) * kick));
             gr.fillRect (g);
         }
@@ -287,7 +303,7 @@ void Tube::paint (juce::Graphics& gr)
         drawBubbles (gr, g);
         drawGlass (gr, g);
 
-        const double tint = 0.04 + 0.035 * std::sin (twoPi * now / breathCycle + 0.6);
+        const double tint = 0.04 + 0.035 * std::sin (twoPi * t / breathCycle + 0.6);
         gr.setColour (juce::Colour (0xffd4ff3a).withAlpha ((float) tint));
         gr.fillRect (g);
     }
@@ -299,18 +315,18 @@ void Tube::paint (juce::Graphics& gr)
     const int attempts = (int) (4.0f * kick) + 2;
     for (int i = 0; i < attempts; ++i)
     {
-        if (random.nextFloat() > 0.35f + 0.65f * kick)
+        if (noise.nextFloat() > 0.35f + 0.65f * kick)
             continue;
-        const float xTop = g.getX() + (0.2f + 0.6f * random.nextFloat()) * g.getWidth();
-        const float xBottom = g.getX() + (0.2f + 0.6f * random.nextFloat()) * g.getWidth();
+        const float xTop = g.getX() + (0.2f + 0.6f * noise.nextFloat()) * g.getWidth();
+        const float xBottom = g.getX() + (0.2f + 0.6f * noise.nextFloat()) * g.getWidth();
         const juce::Point<float> top { xTop, yTop }, bottom { xBottom, yBottom };
-        drawArc (gr, arcPath (top, bottom, 14, 0.35f * g.getWidth(), random), kick);
+        drawArc (gr, arcPath (top, bottom, 14, 0.35f * g.getWidth(), noise), kick);
 
         const auto fork = top + (bottom - top) * 0.3f;
-        const float r3 = random.nextFloat();
-        const float r4 = random.nextFloat();
+        const float r3 = noise.nextFloat();
+        const float r4 = noise.nextFloat();
         const juce::Point<float> tip { g.getX() + r4 * g.getWidth(), g.getY() + (0.3f + 0.4f * r3) * g.getHeight() };
-        drawArc (gr, arcPath (fork, tip, 6, 10.0f, random), 0.7f * kick);
+        drawArc (gr, arcPath (fork, tip, 6, 10.0f, noise), 0.7f * kick);
     }
 
     const float cx = g.getCentreX();
@@ -355,7 +371,7 @@ void Tube::drawArc (juce::Graphics& g, const juce::Path& path, float alpha) cons
 
 void Tube::drawBubbles (juce::Graphics& g, juce::Rectangle<float> glassBox) const
 {
-    for (const auto& b : bubbles)
+    for (const auto& b : picture.bubbles)
     {
         if (b.age >= 0.0f)
         {
@@ -440,9 +456,11 @@ const juce::RectangleList<int>& Tube::visibleBands (const juce::Image& frame, in
     return bands;
 }
 
-void Tube::drawSpecimen (juce::Graphics& g, juce::Rectangle<float> glassBox, float kick)
+void Tube::drawSpecimen (juce::Graphics& g, juce::Rectangle<float> glassBox, float kick, juce::Random& noise)
 {
-    const auto s = specimenRect (glassBox);
+    const double t = picture.time;
+    const int frame = picture.frame;
+    const auto s = specimenRect (glassBox, t);
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
     juce::Image image;
@@ -455,7 +473,7 @@ void Tube::drawSpecimen (juce::Graphics& g, juce::Rectangle<float> glassBox, flo
         const float margin = (float) info.marginUnits * s.getWidth() / 360.0f;
         dest = { s.getX() - margin, s.getY() - margin, juce::jmax (s.getWidth() + 2.0f * margin, 0.0f),
                  juce::jmax (s.getHeight() + 2.0f * margin, 0.0f) };
-        image = frames.scaledFrame (frameIndex, juce::roundToInt (dest.getWidth() * scale),
+        image = frames.scaledFrame (frame, juce::roundToInt (dest.getWidth() * scale),
                                     juce::roundToInt (dest.getHeight() * scale));
         still = ! image.isValid();
     }
@@ -469,12 +487,12 @@ void Tube::drawSpecimen (juce::Graphics& g, juce::Rectangle<float> glassBox, flo
     if (! image.isValid() || dest.getWidth() <= 0.0f || dest.getHeight() <= 0.0f)
         return;
 
-    const float br = still ? (float) std::sin (twoPi * now / breathCycle) : 0.0f;
+    const float br = still ? (float) std::sin (twoPi * t / breathCycle) : 0.0f;
     const float pivotX = s.getX() + 0.45f * s.getWidth();
 
     const auto rock = juce::AffineTransform::scale (1.0f + 0.016f * br, 1.0f + 0.022f * br, pivotX,
                                                     s.getY() + 0.25f * s.getHeight())
-                          .followedBy (juce::AffineTransform::rotation ((float) (0.03 * std::sin (0.37 * now)), pivotX,
+                          .followedBy (juce::AffineTransform::rotation ((float) (0.03 * std::sin (0.37 * t)), pivotX,
                                                                         s.getBottom()));
     juce::Graphics::ScopedSaveState saved (g);
     g.setOpacity (1.0f);
@@ -484,7 +502,7 @@ void Tube::drawSpecimen (juce::Graphics& g, juce::Rectangle<float> glassBox, flo
     const float rowsPerPixel = (float) imageH / dest.getHeight();
     const bool strips = still || kick > 0.0f;
     const int stripRows = (int) std::ceil (4.0f * rowsPerPixel);
-    const float sway = (float) (1.6 * std::sin (0.43 * now) + 0.7 * std::sin (0.91 * now + 1.0));
+    const float sway = (float) (1.6 * std::sin (0.43 * t) + 0.7 * std::sin (0.91 * t + 1.0));
 
     for (float y = 0.0f; y < dest.getHeight(); y += 3.0f)
     {
@@ -494,10 +512,10 @@ void Tube::drawSpecimen (juce::Graphics& g, juce::Rectangle<float> glassBox, flo
         {
             // Only the lower body undulates.
             const float z = juce::jlimit (0.0f, 1.0f, 2.0f * (w - 0.35f));
-            shift += (float) (3.2 * z * z * std::sin (1.7 * now - 9.0 * w) + 1.1 * z * std::sin (2.9 * now - 17.0 * w));
+            shift += (float) (3.2 * z * z * std::sin (1.7 * t - 9.0 * w) + 1.1 * z * std::sin (2.9 * t - 17.0 * w));
         }
         if (kick > 0.0f)
-            shift += (float) (3.5 * std::sin (38.0 * now + 22.0 * w) + 1.2 * (random.nextFloat() - 0.5)) * kick;
+            shift += (float) (3.5 * std::sin (38.0 * t + 22.0 * w) + 1.2 * (noise.nextFloat() - 0.5)) * kick;
 
         const int r0 = (int) (rowsPerPixel * y);
         const int count = strips ? juce::jmin (imageH - r0, stripRows) : imageH;
@@ -513,7 +531,7 @@ void Tube::drawSpecimen (juce::Graphics& g, juce::Rectangle<float> glassBox, flo
             juce::Graphics::ScopedSaveState stripState (g);
             // A whole frame is clipped to its visible pixels: the empty rest would blend nothing.
             if (whole && ! still)
-                g.reduceClipRegion (onScreen (visibleBands (part, frameIndex), placement));
+                g.reduceClipRegion (onScreen (visibleBands (part, frame), placement));
             else
                 g.reduceClipRegion (part.getBounds().toFloat().transformedBy (placement).expanded (2.0f)
                                         .getSmallestIntegerContainer());

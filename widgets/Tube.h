@@ -58,13 +58,14 @@ private:
     };
 
     juce::Rectangle<float> glass() const;
-    juce::Rectangle<float> specimenRect (juce::Rectangle<float> g) const;
+    juce::Rectangle<float> specimenRect (juce::Rectangle<float> g, double t) const;
     juce::Point<float> mouthPoint (juce::Rectangle<float> g) const;
     void addBubble (float x, float y, float size);
     float advanceClock (double t);
     void chooseFrame (int frameCount, double loopSeconds);
     void tubeVBlank (const std::function<double()>& timeSource);
-    void drawSpecimen (juce::Graphics&, juce::Rectangle<float> g, float kick);
+    void drawSpecimen (juce::Graphics&, juce::Rectangle<float> g, float kick, juce::Random& random);
+    void takePicture();
     void drawBubbles (juce::Graphics&, juce::Rectangle<float> g) const;
     void drawArc (juce::Graphics&, const juce::Path& path, float alpha) const;
     void drawGlass (juce::Graphics&, juce::Rectangle<float> g);
@@ -101,6 +102,16 @@ private:
     double framePhase = 0.0;
     double frameInterval = 0.0;
     juce::Random random;
+    // What the latest repaint asked to show: paint draws this, whatever ticks came after.
+    struct Picture
+    {
+        double time = 0.0;
+        int frame = 0;
+        std::vector<Bubble> bubbles;
+        juce::int64 seed = 0;
+        bool taken = false;
+    };
+    Picture picture;
     FrameSource frames;
     std::vector<juce::RectangleList<int>> frameBands; // per frame index; empty = not found yet
     juce::RectangleList<int> wholeFrame;              // the bands of a frame with no index of its own

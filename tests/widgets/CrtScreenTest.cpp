@@ -456,7 +456,7 @@ float flickerAt (double t) { return (float) (0.93 + 0.07 * std::sin (47.0 * t) *
 // One tick of a settled screen repaints every pixel that the tick changes (the flickering
 // curve and texts, the scan bar, a text that changed), and leaves the header row between its
 // two texts, where the editor's screen keys lie, alone. The faint lower fill under the curve
-// is left between whole repaints; its flicker moves it by up to 3 levels.
+// is repainted where its flicker has moved it far enough to show.
 TEST (CrtScreen, ASettledTickRepaintsWhatItChangesAndNotTheKeysRow)
 {
     struct Case
@@ -504,7 +504,7 @@ TEST (CrtScreen, ASettledTickRepaintsWhatItChangesAndNotTheKeysRow)
                 const int d = std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
                                           std::abs (a.getBlue() - b.getBlue()), std::abs (a.getAlpha() - b.getAlpha()) });
                 changed += d > 0 ? 1 : 0;
-                outside += d > 3 && ! device.containsPoint (x, y) ? 1 : 0;
+                outside += d > 2 && ! device.containsPoint (x, y) ? 1 : 0;
             }
         EXPECT_GT (changed, 1000);
         EXPECT_EQ (outside, 0);

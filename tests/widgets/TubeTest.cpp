@@ -21,7 +21,7 @@ struct TubeTestAccess
     static double frameInterval (const Tube& t) { return t.frameInterval; }
     static double& nextBurstTime (Tube& t) { return t.nextBurstTime; }
     static juce::Point<float> mouth (const Tube& t) { return t.mouthPoint (t.glass()); }
-    static juce::Rectangle<float> specimenRect (const Tube& t) { return t.specimenRect (t.glass()); }
+    static juce::Rectangle<float> specimenRect (const Tube& t) { return t.specimenRect (t.glass(), t.now); }
 
     static void setFrames (Tube& t, SpecimenInfo info, std::function<juce::Image (int, int, int)> scaled)
     {
