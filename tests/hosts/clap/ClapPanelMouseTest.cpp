@@ -62,14 +62,14 @@ std::vector<std::string> at (Window window, juce::Point<int> p)
     return { "mousemove", "--window", std::to_string (window), std::to_string (p.x), std::to_string (p.y) };
 }
 
-// Pressed at `from` and dragged 60 px up in six steps.
-std::vector<std::string> dragUp (Window window, juce::Point<int> from)
+// Pressed at `from` and dragged 60 px up (or down) in six steps.
+std::vector<std::string> dragUp (Window window, juce::Point<int> from, bool down = false)
 {
     auto drag = at (window, from);
     drag.insert (drag.end(), { "mousedown", "1" });
     for (int step = 1; step <= 6; ++step)
     {
-        const auto moved = at (window, from.translated (0, -10 * step));
+        const auto moved = at (window, from.translated (0, (down ? 10 : -10) * step));
         drag.insert (drag.end(), moved.begin(), moved.end());
     }
     drag.insert (drag.end(), { "mouseup", "1" });
@@ -126,6 +126,20 @@ struct Panel
         open = false;
         XDestroyWindow (display, parent);
         XSync (display, False);
+    }
+
+    // As a host resizes: a size near `wantedWidth` at the panel's aspect, as the plug-in
+    // adjusts it, given to the host's window and then to the plug-in.
+    bool resizeAsAHost (uint32_t wantedWidth)
+    {
+        uint32_t w = wantedWidth, h = wantedWidth * PanelLayout::designHeight / PanelLayout::designWidth;
+        if (! gui->adjust_size (plugin, &w, &h))
+            return false;
+        XResizeWindow (display, parent, w, h);
+        XSync (display, False);
+        width = w;
+        height = h;
+        return gui->set_size (plugin, w, h);
     }
 
     // The plug-in's own window, viewable inside the host's at the host window's size.
@@ -383,6 +397,59 @@ TEST_F (ClapPanelMouse, TwoOpenPanelsBothAnswerAndCloseInEitherOrder)
         ASSERT_TRUE (xdotool (loop, click));
         EXPECT_TRUE (loop.runUntil ([&] { return kept->value (bypass) == 0.0; })) << "the panel left open stopped answering";
         kept.reset();
+    }
+}
+
+// A musician resizes the host's windows and goes on turning knobs: each drag reaches the panel
+// it was made on, at the control the panel now shows there, and no other instance's.
+TEST_F (ClapPanelMouse, DragsReachTheirOwnPanelAfterTheHostResizes)
+{
+    const bool managed = windowManagerRunning (display);
+    struct Case
+    {
+        int instances;
+        uint32_t width;
+    };
+    for (const auto& c : { Case { 1, 992 }, Case { 2, 744 }, Case { 2, 1488 } })
+    {
+        SCOPED_TRACE (std::to_string (c.instances) + " panels resized to " + std::to_string (c.width));
+        std::vector<std::unique_ptr<Panel>> panels;
+        for (int i = 0; i < c.instances; ++i)
+            panels.push_back (std::make_unique<Panel> (display, loop, 400 * i, 0)); // overlapping
+        for (auto& p : panels)
+        {
+            ASSERT_TRUE (p->open);
+            ASSERT_TRUE (loop.runUntil ([&] { return p->showing(); })) << "the panel's window never showed";
+            ASSERT_TRUE (p->resizeAsAHost (c.width));
+        }
+        for (auto& p : panels)
+            ASSERT_TRUE (loop.runUntil ([&] { return p->showing() && p->settled(); })) << "the resize never settled";
+
+        // Back and forth, so each panel is dragged after the other one was; every drag is a
+        // gesture on its own panel's OUTPUT and on no other's.
+        const clap_id output = panels[0]->idOf ("Output");
+        std::vector<int> dragsOn (panels.size(), 0);
+        for (int round = 1; round <= 2; ++round)
+            for (size_t i = 0; i < panels.size(); ++i)
+            {
+                SCOPED_TRACE ("round " + std::to_string (round) + ", panel " + std::to_string (i + 1));
+                auto& p = *panels[i];
+                // The window in use is on top, as a host's is once clicked.
+                if (managed)
+                    ASSERT_TRUE (xdotool (loop, { "windowactivate", "--sync", std::to_string (p.parent) }));
+                XRaiseWindow (display, p.parent);
+                XSync (display, False);
+
+                const double own = p.value (output);
+                const bool down = round == 2;
+                ASSERT_TRUE (xdotool (loop, dragUp (p.parent, p.centreOf (PanelLayout::outputRow), down)));
+                ++dragsOn[i];
+                EXPECT_TRUE (loop.runUntil ([&] { return p.seen (output).ends == dragsOn[i]; })) << "the drag did not reach OUTPUT";
+                EXPECT_GT (std::abs (p.value (output) - own), 1.0) << "the drag did not turn OUTPUT";
+                EXPECT_EQ (p.value (output) > own, ! down) << "OUTPUT turned the wrong way";
+                for (size_t j = 0; j < panels.size(); ++j)
+                    EXPECT_EQ (panels[j]->seen (output).ends, dragsOn[j]) << "panel " << j + 1 << " saw another's drag";
+            }
     }
 }
 
