@@ -27,8 +27,10 @@ const juce::Colour screenCentre { 0xff0d2412 };
 constexpr int curveBands = 24;
 constexpr float fillCellHeight = 8.0f;
 // How far (in levels of the brightest channel) the fill may stand from a whole paint's before
-// its cell is repainted: one level, so that rounding keeps it within two.
-constexpr float fillTolerance = 1.0f;
+// its cell is repainted: a level and a half. The layer drawn at the flicker's opacity and the
+// glass over it round once each, which keeps the shown pixel within two levels; at two it
+// would reach three.
+constexpr float fillTolerance = 1.5f;
 
 float flickerAt (double time)
 {
