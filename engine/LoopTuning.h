@@ -472,9 +472,9 @@ private:
             return line (looptuning::readDelayFor (period + band.phase (std::conj (m.turn)) / w, w, m.turn, 1), m.angle, 25.0);
         };
         const Line lowLine = lowest.n < loudest ? edge (lowest) : Line {}, highLine = uppermost.n > loudest ? edge (uppermost) : Line {};
+        // A side with no end of its own keeps a flat line, which weighs nothing.
         const double delay = peak();
-        const Line none { delay, 0.0 };
-        const Line lines[3] = { line (delay, top.angle, 5.0), lowest.n < loudest ? lowLine : none, uppermost.n > loudest ? highLine : none };
+        const Line lines[3] = { line (delay, top.angle, 5.0), lowLine, highLine };
         auto worst = [&] (double d) { return std::max ({ lines[0].at (d), lines[1].at (d), lines[2].at (d) }); };
         double best = delay, bestWorst = worst (delay);
         for (int i = 0; i < 3; ++i)
